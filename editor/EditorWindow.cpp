@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 using namespace editorLayout;
 using twips::place;
@@ -78,6 +80,16 @@ std::optional<QString> droppedFile(const QMimeData* data) {
     return urls.front().toLocalFile();
 }
 
+// A drop that carries no bytes in any of its formats: its source no longer gives
+// them. Anything it does carry (two files, an address, a text) is what was dropped.
+bool carriesNothing(const QMimeData* data) {
+    if (!data)
+        return true;
+    const QStringList formats = data->formats();
+    return std::all_of(formats.begin(), formats.end(),
+                       [data](const QString& format) { return data->data(format).isEmpty(); });
+}
+
 } // namespace
 
 // Drops go to the window as a whole: no field or list takes a dropped path as text.
@@ -87,9 +99,18 @@ void EditorWindow::acceptFileDrops() {
     setAcceptDrops(true);
 }
 
+std::optional<EditorWindow::DraggedFile> EditorWindow::fileNow(const QString& path) {
+    store::FileStatus status{};
+    const QByteArray name = path.toLocal8Bit();
+    if (store::retryInterrupted([&] { return files_.stat(name.constData(), &status); }) != 0)
+        return std::nullopt;
+    return DraggedFile{path, store::FileIdentity::of(status)};
+}
+
 void EditorWindow::takeDrag(QDragMoveEvent* event) {
-    draggedFile_ = droppedFile(event->mimeData());
-    if (draggedFile_)
+    const std::optional<QString> path = droppedFile(event->mimeData());
+    draggedFile_ = path ? fileNow(*path) : std::nullopt;
+    if (path)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -108,18 +129,32 @@ void EditorWindow::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 // A dropped file is opened as a file chosen in the dialog is, once the drop is done,
-// so that the drag source is not held while the path message is up.
+// so that the drag source is not held while the path message is up. A drop whose
+// data is gone opens the file that the drag carried over the window, and only while
+// the path still names that very file.
 void EditorWindow::dropEvent(QDropEvent* event) {
     std::optional<QString> path = droppedFile(event->mimeData());
-    if (!path && event->mimeData() && event->mimeData()->hasUrls())
-        path = draggedFile_; // the data the drag carried until the drop
-    draggedFile_.reset();
-    if (!path) {
+    const std::optional<DraggedFile> dragged = std::exchange(draggedFile_, std::nullopt);
+    std::optional<store::FileIdentity> expected;
+    if (!path && dragged && carriesNothing(event->mimeData())) {
+        path = dragged->path;
+        expected = dragged->identity;
+    }
+    const auto stillTheDraggedFile = [this, expected](const QString& file) {
+        if (!expected)
+            return true;
+        const std::optional<DraggedFile> now = fileNow(file);
+        return now && now->identity == *expected;
+    };
+    if (!path || !stillTheDraggedFile(*path)) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, file = *path] { openFile(file); });
+    QTimer::singleShot(0, this, [this, file = *path, stillTheDraggedFile] {
+        if (stillTheDraggedFile(file))
+            openFile(file);
+    });
 }
 
 void EditorWindow::createControls() {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <unistd.h>
@@ -495,31 +496,65 @@ private slots:
     }
 
     // Some drag sources no longer give their data once the drop comes: the file the
-    // drag carried over the window is opened; without such a drag nothing is.
-    void aDropWithoutItsDataOpensTheDraggedFile() {
+    // drag carried over the window is opened, but only for a drop that carries
+    // nothing, and only while its path names the file that the drag saw. A drop that
+    // carries anything else is that thing, and is refused as such; without a drag
+    // before it, an empty drop opens nothing.
+    void aDropWithoutItsDataOpensOnlyTheDraggedFile_data() {
+        QTest::addColumn<QString>("dropped"); // what the drop itself carries
+        QTest::addColumn<bool>("dragged");    // a drag of the file came first
+        QTest::addColumn<bool>("replaced");   // the file was replaced after the drag
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("nothing, after the drag") << "nothing" << true << false << true;
+        QTest::newRow("nothing, without a drag") << "nothing" << false << false << false;
+        QTest::newRow("nothing, the file since replaced") << "nothing" << true << true << false;
+        QTest::newRow("two files") << "two files" << true << false << false;
+        QTest::newRow("a remote URL") << "remote" << true << false << false;
+        QTest::newRow("plain text") << "text" << true << false << false;
+    }
+    void aDropWithoutItsDataOpensOnlyTheDraggedFile() {
+        QFETCH(QString, dropped);
+        QFETCH(bool, dragged);
+        QFETCH(bool, replaced);
+        QFETCH(bool, opened);
         Editor e;
-        const Image dropped = numberedImage(tools::kHeaderlessImageLength);
-        const auto path = QString::fromStdString(e.folder.write("drop.sfc", dropped));
-        QMimeData carried, gone;
+        const Image shown = numberedImage();
+        e.open(shown);
+        e.modals.clear();
+        const Image image = numberedImage(tools::kHeaderlessImageLength);
+        const auto path = QString::fromStdString(e.folder.write("drop.sfc", image));
+        const auto other = QString::fromStdString(e.folder.write("other.sfc", image));
+        QMimeData carried, atDrop;
         carried.setUrls({QUrl::fromLocalFile(path)});
-        gone.setData(QStringLiteral("text/uri-list"), QByteArray());
+        if (dropped == "nothing")
+            atDrop.setData(QStringLiteral("text/uri-list"), QByteArray());
+        else if (dropped == "two files")
+            atDrop.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(other)});
+        else if (dropped == "remote")
+            atDrop.setUrls({QUrl(QStringLiteral("https://example.invalid/drop.sfc"))});
+        else
+            atDrop.setText(path);
         const QPoint middle = e.form.rect().center();
 
-        QDropEvent orphan(QPointF(middle), Qt::CopyAction, &gone, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&e.form, &orphan);
-        QVERIFY(!orphan.isAccepted());
-        QCoreApplication::processEvents();
-        QVERIFY(e.modals.shown.empty());
-
-        QDragEnterEvent enter(middle, Qt::CopyAction, &carried, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&e.form, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(middle), Qt::CopyAction, &gone, Qt::LeftButton, Qt::NoModifier);
+        if (dragged) {
+            QDragEnterEvent enter(middle, Qt::CopyAction, &carried, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&e.form, &enter);
+            QVERIFY(enter.isAccepted());
+        }
+        if (replaced) // another file renamed over the path: the same name, another inode
+            QVERIFY(std::rename(other.toLocal8Bit().constData(), path.toLocal8Bit().constData()) ==
+                    0);
+        QDropEvent drop(QPointF(middle), Qt::CopyAction, &atDrop, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&e.form, &drop);
-        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.isAccepted(), opened);
         QCoreApplication::processEvents();
-        QCOMPARE(e.modals.messages(), QStringList{path});
-        e.verifyShows(dropped, 0);
+        if (opened) {
+            QCOMPARE(e.modals.messages(), QStringList{path});
+            e.verifyShows(image, 0);
+        } else {
+            QVERIFY(e.modals.shown.empty());
+            e.verifyShows(shown, 0);
+        }
     }
 
     void openingNeverWrites() {
