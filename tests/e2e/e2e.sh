@@ -206,40 +206,72 @@ wait "$app" || fail "the program ended with status $?"
 # An image without a copier header (most dumps today), dropped on the window from a
 # drag source as a file manager drops it, with one of Qt's own options given: its
 # table and its marker lie 512 bytes earlier, and the same road saves store 12's
-# slot 3 there.
+# slot 3 there. Before it, drops that carry other data than the drag's moves did are
+# refused: two files, a web address, a text, and no data for a file replaced since
+# the moves saw it. The window still shows nothing, so the Save that follows writes
+# only into the file dropped last.
 plain="$work/my roms/plain.sfc"
 "$makeimage" --possessed --no-header "$plain"
 cp "$plain" "$work/plain-original.sfc"
+other="$work/my roms/other.sfc"
 QT_XCB_NO_XI2=1 QT_QPA_PLATFORMTHEME= QT_QPA_PLATFORM=xcb "$program" -style Fusion >"$work/app3.log" 2>&1 &
 app=$!
 pids+=($app)
 main="$(wait_window '^Quendle store edit$')"
 wait_active "$main"
-QT_XCB_NO_XI2=1 QT_QPA_PLATFORMTHEME= QT_QPA_PLATFORM=xcb "$dragsource" "$plain" >"$work/drag.log" 2>&1 &
-pids+=($!)
-source_window="$(wait_window '^drag source$')"
-eval "$(xdotool getwindowgeometry --shell "$source_window" | sed 's/^/SOURCE_/')"
-eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
-xdotool mousemove --sync $((SOURCE_X + SOURCE_WIDTH / 2)) $((SOURCE_Y + SOURCE_HEIGHT / 2))
-xdotool mousedown 1
-# Moved in steps, as a hand moves, so that both programs see the drag cross over.
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove --sync \
-        $((SOURCE_X + SOURCE_WIDTH / 2 + (MAIN_X + MAIN_WIDTH / 2 - SOURCE_X - SOURCE_WIDTH / 2) * step / 10)) \
-        $((SOURCE_Y + SOURCE_HEIGHT / 2 + (MAIN_Y + MAIN_HEIGHT / 2 - SOURCE_Y - SOURCE_HEIGHT / 2) * step / 10))
-    sleep 0.05
+
+# drag_onto_main AT-DROP [replace]: drags $plain from a drag source onto the window,
+# which hands over AT-DROP's data (see dragsource.cpp) when the button goes up, and
+# waits until the drag source says how the drag ended; with "replace", $other is
+# first renamed over $plain, after the last move. The drag source runs on, to answer
+# the window's requests for the data, until end_drag_source.
+drag_onto_main() {
+    QT_XCB_NO_XI2=1 QT_QPA_PLATFORMTHEME= QT_QPA_PLATFORM=xcb "$dragsource" "$plain" "$1" "$other" \
+        >"$work/drag.log" 2>&1 &
+    local source=$!
+    pids+=($source)
+    local source_window
+    source_window="$(wait_window '^drag source$')"
+    eval "$(xdotool getwindowgeometry --shell "$source_window" | sed 's/^/SOURCE_/')"
+    eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+    xdotool mousemove --sync $((SOURCE_X + SOURCE_WIDTH / 2)) $((SOURCE_Y + SOURCE_HEIGHT / 2))
+    xdotool mousedown 1
+    # Moved in steps, as a hand moves, so that both programs see the drag cross over.
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove --sync \
+            $((SOURCE_X + SOURCE_WIDTH / 2 + (MAIN_X + MAIN_WIDTH / 2 - SOURCE_X - SOURCE_WIDTH / 2) * step / 10)) \
+            $((SOURCE_Y + SOURCE_HEIGHT / 2 + (MAIN_Y + MAIN_HEIGHT / 2 - SOURCE_Y - SOURCE_HEIGHT / 2) * step / 10))
+        sleep 0.05
+    done
+    # A last move over the window, and a moment, before the button goes up: the drop
+    # comes where the window last said it takes the drag.
+    sleep 0.3
+    xdotool mousemove_relative --sync 3 3
+    sleep 0.3
+    kill -USR1 "$source"
+    [ "${2:-}" != replace ] || mv "$other" "$plain"
+    xdotool mouseup 1
+    for _ in $(seq 200); do grep -qxE 'dropped|refused' "$work/drag.log" && break; sleep 0.05; done
+    drag_source=$source
+}
+end_drag_source() { kill "$drag_source" 2>/dev/null || true; wait "$drag_source" 2>/dev/null || true; }
+
+for refused in two remote text "nothing replace"; do
+    cp "$plain" "$other"
+    drag_onto_main $refused
+    # The drag source's word does not tell: over X it reports the last move's answer.
+    sleep 0.5
+    [ "$(windows_of_program)" -eq 1 ] || fail "a drop of '$refused' opened a window"
+    end_drag_source
 done
-# A last move over the window, and a moment, before the button goes up: the drop
-# comes where the window last said it takes the drag.
-sleep 0.3
-xdotool mousemove_relative --sync 3 3
-sleep 0.3
-xdotool mouseup 1
+cp "$plain" "$work/plain-original.sfc" # the file replaced above: the same bytes, another inode
+drag_onto_main same
 message="$(wait_window '^QuendleStoreEdit$')"
 wait_active "$message"
 keys Return
 wait_gone '^QuendleStoreEdit$'
 grep -qx dropped "$work/drag.log" || fail "the drag source says: $(cat "$work/drag.log")"
+end_drag_source
 wait_active "$main"
 [ "$(caption "$main")" = "Quendle store edit Rom is possessed, Boo!" ] ||
     fail "caption after dropping a header-less image: $(caption "$main")"
