@@ -1,5 +1,8 @@
 #include "TableWrite.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace store {
 
 namespace {
@@ -24,6 +27,32 @@ std::string storesText(const std::vector<TableRun>& runs) {
             text += " to " + std::to_string(last);
     }
     return text;
+}
+
+// Every run holds whole records, lies inside the table and does not overlap another:
+// checked before the image is opened, so that a bad run writes no byte.
+void checkRuns(const std::string& path, Layout layout, const std::vector<TableRun>& runs) {
+    std::vector<std::pair<int, int>> stores; // each run's first and last store
+    for (const TableRun& run : runs) {
+        const std::size_t size = run.replacement.size();
+        if (size == 0 || size % kSlotsPerStore != 0)
+            throw FileError(Failure::Refused, path,
+                            "a run of " + std::to_string(size) +
+                                " bytes to write is not a whole number of store records");
+        const long long last = (long long)run.firstStore + (long long)(size / kSlotsPerStore) - 1;
+        if (!isStoreNumber(run.firstStore) || last > kLastStore) {
+            FileError error(Failure::WriteOutsideTable, path);
+            error.first = tableFirst(layout) + (long long)run.firstStore * kSlotsPerStore;
+            error.last = error.first + Position(size) - 1;
+            throw error;
+        }
+        stores.emplace_back(run.firstStore, int(last));
+    }
+    std::sort(stores.begin(), stores.end());
+    for (std::size_t i = 1; i < stores.size(); ++i)
+        if (stores[i].first <= stores[i - 1].second)
+            throw FileError(Failure::Refused, path,
+                            "two runs to write hold store " + std::to_string(stores[i].first));
 }
 
 // After a failed write or flush: puts the runs written back as they were read, and
@@ -66,6 +95,7 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
     std::optional<ImageFile> image;
     Position lengthBefore = 0;
     try {
+        checkRuns(path, read.layout, runs);
         image.emplace(ImageFile::open(ops, path));
         if (image->identity() != read.identity)
             throw FileError(Failure::Replaced, path);

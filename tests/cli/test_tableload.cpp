@@ -241,13 +241,22 @@ private slots:
             QFAIL(qPrintable("the image holds neither the old records nor the new: " + message));
     }
 
-    // A put back that fails too says which stores may hold new records.
+    // A put back that fails too, in its write or in its flush, says which stores may
+    // hold new records: the bytes put back are as it was only once flushed.
+    void aFailedPutBackNamesTheStores_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("number");
+        QTest::newRow("the put back's write") << int(Call::Pwrite) << 3; // after run 1, 2
+        QTest::newRow("the put back's flush") << int(Call::Fsync) << 1;
+    }
     void aFailedPutBackNamesTheStores() {
+        QFETCH(int, call);
+        QFETCH(int, number);
         const Image before = Image::random(8);
         const auto path = folder_.write("rom.smc", before);
         files_.reset();
         files_.add({2, Call::Pwrite, Fault::Error, EIO}); // the second run
-        files_.add({3, Call::Pwrite, Fault::Error, EIO}); // the first run's putting back
+        files_.add({number, Call(call), Fault::Error, EIO});
         const QString message = failure(path);
         QVERIFY2(message.contains("stores 3 to 5 may be only partly written"), qPrintable(message));
         Image outside = Image::load(path);

@@ -2,6 +2,7 @@
 #include "FileError.h"
 #include "Fixtures.h"
 #include "ImageFile.h"
+#include "TableWrite.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -192,6 +193,48 @@ private slots:
             auto file = ImageFile::open(files_.ops, path);
             const std::vector<std::uint8_t> bytes(count, 0x55);
             QVERIFY_THROWS_EXCEPTION(FileError, file.write(first, bytes));
+        }
+        QCOMPARE(Image::load(path).bytes, image.bytes);
+    }
+
+    // The write transaction checks every run before it writes any byte: a run that
+    // overlaps another, reaches outside the table or holds no whole number of records
+    // is refused with nothing written, even when it comes after good runs.
+    void badRunsWriteNothing_data() {
+        QTest::addColumn<int>("secondStore");
+        QTest::addColumn<int>("secondBytes");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("reason");
+        const int refused = int(Failure::Refused), outside = int(Failure::WriteOutsideTable);
+        QTest::newRow("overlapping the first")
+            << 4 << 14 << refused << "runs to write hold store 4";
+        QTest::newRow("past store 64") << 64 << 14 << outside << "";
+        QTest::newRow("before store 0") << -1 << 7 << outside << "";
+        QTest::newRow("a part of a record") << 20 << 6 << refused << "not a whole number";
+        QTest::newRow("no bytes") << 20 << 0 << refused << "not a whole number";
+    }
+    void badRunsWriteNothing() {
+        QFETCH(int, secondStore);
+        QFETCH(int, secondBytes);
+        QFETCH(int, failure);
+        QFETCH(QString, reason);
+        Folder folder;
+        const Image image = Image::random(11);
+        const auto path = folder.write("rom.smc", image);
+        const auto runOf = [&](int store, int bytes) {
+            std::vector<std::uint8_t> expected(std::size_t(bytes), 0);
+            for (int i = 0; i < bytes && store >= 0 && store + i / 7 < kStoreCount; ++i)
+                expected[std::size_t(i)] = image.record(store + i / 7)[std::size_t(i % 7)];
+            return TableRun{store, expected, std::vector<std::uint8_t>(std::size_t(bytes), 0x55)};
+        };
+        const ReadImage read{ImageFile::open(files_.ops, path).identity(), image.layout()};
+        try {
+            writeTableRuns(files_.ops, path, read, {runOf(3, 14), runOf(secondStore, secondBytes)});
+            QFAIL("bad runs were written");
+        } catch (const FileError& error) {
+            QCOMPARE(int(error.failure), failure);
+            QVERIFY2(QString::fromStdString(error.reason).contains(reason), error.what());
+            QCOMPARE(int(error.aftermath), int(Aftermath::NothingWritten));
         }
         QCOMPARE(Image::load(path).bytes, image.bytes);
     }

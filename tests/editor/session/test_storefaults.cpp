@@ -166,6 +166,9 @@ private slots:
         }
         QCOMPARE(after.size(), expected.size());
         QVERIFY(after == expected);
+        // After a write, what the image holds is not known: the session forgets the
+        // record it read, so that the next save refuses until the store is read again.
+        QCOMPARE(bool(memory_.onDisk), call != Call::Pwrite);
     }
 
     // Another program rewrites the store, or renames another file over the image,
