@@ -118,9 +118,6 @@ std::string escaped(std::string_view bytes) {
         case '\r':
             out += "\\r";
             break;
-        case '\0':
-            out += "\\0";
-            break;
         default:
             if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F) {
                 char buffer[8];

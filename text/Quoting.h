@@ -11,7 +11,8 @@
 namespace text {
 
 // Every character as it stands, but \ escaped with a backslash, \t \n \r as such,
-// other control bytes and DEL in octal (\033, \0 for NUL), bytes of a C1 control or
+// other control bytes and DEL in three octal digits (\033, \000 for NUL, which no
+// digit after them can lengthen), bytes of a C1 control or
 // of no valid character in hex (\x80), and the format characters that reorder or
 // hide text (bidirectional overrides and isolates, zero-width characters) by their
 // code point (\u202E).

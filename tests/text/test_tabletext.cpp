@@ -242,7 +242,11 @@ private slots:
         QTest::newRow("plain") << QByteArray("Big league bat") << "\"Big league bat\"";
         QTest::newRow("UTF-8 letters") << QByteArray("Störe ü") << "\"Störe ü\"";
         QTest::newRow("escape sequence") << QByteArray("\x1b[31mred") << "\"\\033[31mred\"";
-        QTest::newRow("NUL, tab, DEL") << QByteArray("a\0\t\x7f", 4) << "\"a\\0\\t\\177\"";
+        QTest::newRow("NUL before a digit") << QByteArray("\0"
+                                                          "7",
+                                                          2)
+                                            << "\"\\0007\"";
+        QTest::newRow("NUL, tab, DEL") << QByteArray("a\0\t\x7f", 4) << "\"a\\000\\t\\177\"";
         QTest::newRow("quote and backslash") << QByteArray("\"\\") << "\"\"\\\\\"";
         QTest::newRow("invalid UTF-8") << QByteArray("\x80\xff\xC3") << "\"\\x80\\xFF\\xC3\"";
         QTest::newRow("a C1 control") << QByteArray("\xC2\x9B") << "\"\\xC2\\x9B\"";
@@ -266,6 +270,31 @@ private slots:
         QCOMPARE(QString::fromStdString(quotedForTerminal(
                      std::string_view(bytes.constData(), std::size_t(bytes.size())))),
                  shown);
+    }
+
+    // Every format character that reorders or hides text is escaped, at both ends of
+    // each range of them; the characters just outside each range are shown.
+    void everyHidingCharacterIsEscaped() {
+        const char32_t hiding[] = {0x00AD, 0x061C, 0x180E, 0x200B, 0x200F,
+                                   0x2028, 0x202E, 0x2060, 0x206F, 0xFEFF};
+        const char32_t shown[] = {0x00AC, 0x00AE, 0x061B, 0x061D, 0x180D, 0x180F, 0x200A,
+                                  0x2010, 0x2027, 0x202F, 0x205F, 0x2070, 0xFEFE, 0xFF00};
+        // UTF-8 by hand: Qt would take a lone U+FEFF for a byte order mark.
+        const auto utf8 = [](char32_t code) {
+            std::string bytes;
+            if (code < 0x800) {
+                bytes += char(0xC0 | (code >> 6));
+            } else {
+                bytes += char(0xE0 | (code >> 12));
+                bytes += char(0x80 | ((code >> 6) & 0x3F));
+            }
+            return bytes + char(0x80 | (code & 0x3F));
+        };
+        for (const char32_t code : hiding)
+            QCOMPARE(QString::fromStdString(escaped(utf8(code))),
+                     "\\u" + QStringLiteral("%1").arg(uint(code), 4, 16, QChar('0')).toUpper());
+        for (const char32_t code : shown)
+            QCOMPARE(escaped(utf8(code)), utf8(code));
     }
 
     // A window and a terminal cut a long text by the same rule, at a character's
