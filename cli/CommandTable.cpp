@@ -63,6 +63,18 @@ constexpr Command kCommands[] = {
      kOutputOption | kFormatOption, runPatch},
 };
 
+// The general help lays out a summary line by line, up to each newline: a summary
+// that does not end in one would never be laid out to its end.
+constexpr bool everySummaryEndsItsLines() {
+    for (const Command& command : kCommands) {
+        const std::string_view summary = command.summary;
+        if (summary.empty() || !summary.ends_with('\n'))
+            return false;
+    }
+    return true;
+}
+static_assert(everySummaryEndsItsLines(), "each command's summary ends in a newline");
+
 constexpr char kHelpStart[] = "Usage: quendle-stores COMMAND [OPTION]... OPERAND...\n"
                               "The store table of a ROM image as text.\n"
                               "\n";

@@ -6,6 +6,7 @@
 #include "Quoting.h"
 #include "Version.h"
 
+#include <algorithm>
 #include <cstring>
 #include <getopt.h>
 
@@ -25,21 +26,75 @@ int codeOf(const OptionSpelling& spelling, std::size_t index) {
     return spelling.letter ? spelling.letter : kFirstLongCode + int(index);
 }
 
-// Parses the words after the command (after the program's name when command is
-// null, where only --help and --version are taken), by the command's options.
-Arguments parse(const std::vector<std::string>& arguments, const Command* command) {
-    std::vector<option> options{{"help", no_argument, nullptr, kHelpLetter},
-                                {"version", no_argument, nullptr, kVersionLetter}};
-    std::string letters = ":hv";
-    for (std::size_t i = 0; i < std::size(kOptionSpellings); ++i) {
+// getopt's table of the options that the words may hold: --help, --version where no
+// command is given, and the command's own options, so that any other is refused by
+// the name it was given.
+std::vector<option> optionsOf(const Command* command, std::string& letters) {
+    std::vector<option> options{{"help", no_argument, nullptr, kHelpLetter}};
+    letters = ":h";
+    if (!command) {
+        options.push_back({"version", no_argument, nullptr, kVersionLetter});
+        letters += "v";
+    }
+    for (std::size_t i = 0; command && i < std::size(kOptionSpellings); ++i) {
         const OptionSpelling& spelling = kOptionSpellings[i];
+        if (!(command->options & spelling.option))
+            continue;
         options.push_back({spelling.name, spelling.takesValue ? required_argument : no_argument,
                            nullptr, codeOf(spelling, i)});
         if (spelling.letter)
             letters += std::string(1, spelling.letter) + (spelling.takesValue ? ":" : "");
     }
     options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
 
+// getopt_long's own words for an option it could not take, naming the option as
+// the command line gave it. last is the word getopt passed last: a long option's
+// own word, or a short option's when its argument is missing; inside a group of
+// letters (-xy) it is an earlier word, so a long word counts only when it is unknown
+// (optopt 0) or names the option at fault.
+[[noreturn]] void refuseOption(int code, const std::string& last,
+                               const std::vector<option>& options) {
+    const std::string name = last.substr(0, last.find('='));
+    const auto namesTheFault = [&] { // as itself or as an abbreviation of it
+        const std::string_view typed = std::string_view(name).substr(2);
+        for (const option& known : options)
+            if (known.name && !typed.empty() && std::string_view(known.name).starts_with(typed) &&
+                known.val == optopt)
+                return true;
+        return false;
+    };
+    const bool isLong = last.starts_with("--") && (optopt == 0 || namesTheFault());
+    const std::string given = "'" + escaped(name) + "'";
+    const std::string letter = "'" + escaped(std::string(1, char(optopt))) + "'";
+    if (code == ':')
+        refuseUsage(isLong ? "option " + given + " requires an argument"
+                           : "option requires an argument -- " + letter);
+    if (isLong && optopt != 0) // the command's own option, with an argument it takes none of
+        refuseUsage("option " + given + " doesn't allow an argument");
+    if (isLong)
+        refuseUsage("unrecognized option " + given);
+    refuseUsage("invalid option -- " + letter);
+}
+
+// Whether the words ask for the help: --help or -h before any "--".
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    for (const std::string& word : arguments) {
+        if (word == "--")
+            return false;
+        if (word == "--help" || word == "-h")
+            return true;
+    }
+    return false;
+}
+
+// Parses the words after the command (after the program's name when command is
+// null, where only --help and --version are taken), by the command's options.
+// --help anywhere asks for the help, whatever else the words hold.
+Arguments parse(const std::vector<std::string>& arguments, const Command* command) {
+    std::string letters;
+    const std::vector<option> options = optionsOf(command, letters);
     const std::string name = command ? std::string(kProgram) + " " + command->name : kProgram;
     std::vector<std::string> words{name};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -56,43 +111,38 @@ Arguments parse(const std::vector<std::string>& arguments, const Command* comman
                                      options.data(), nullptr);
         if (code == -1)
             break;
-        const std::string word = argv[optind - 1] ? argv[optind - 1] : "";
-        if (code == ':') {
-            refuseUsage(word.starts_with("--")
-                            ? "option '" + escaped(word) + "' requires an argument"
-                            : "option requires an argument -- '" +
-                                  escaped(std::string(1, char(optopt))) + "'");
-        }
-        const OptionSpelling* spelling = nullptr;
-        for (std::size_t i = 0; i < std::size(kOptionSpellings); ++i)
-            if (code == codeOf(kOptionSpellings[i], i))
-                spelling = &kOptionSpellings[i];
-        const bool known = code == kHelpLetter || (code == kVersionLetter && !command) ||
-                           (spelling && command && (command->options & spelling->option));
-        if (code == '?' || !known) {
-            if (code == '?' && optopt != 0 && !word.starts_with("--"))
-                refuseUsage("invalid option -- '" + escaped(std::string(1, char(optopt))) + "'");
-            refuseUsage("unrecognized option '" + escaped(word) + "'");
+        if (code == '?' || code == ':') {
+            if (asksForHelp(arguments)) {
+                parsed.help = true; // what was asked for, whatever else the words hold
+                return parsed;
+            }
+            refuseOption(code, optind > 0 ? argv[optind - 1] : "", options);
         }
         if (code == kHelpLetter) {
             parsed.help = true;
         } else if (code == kVersionLetter) {
             parsed.version = true;
-        } else if (spelling->option == kDryRunOption) {
-            parsed.dryRun = true;
-        } else if (spelling->option == kFormatOption) {
-            if (parsed.format)
-                refuseUsage("option '--format' given more than once");
-            parsed.format = optarg;
-        } else if (spelling->option == kOutputOption) {
-            if (parsed.output)
-                refuseUsage("option '-o' (--output) given more than once");
-            parsed.output = optarg;
+        } else {
+            const OptionSpelling* spelling = nullptr;
+            for (std::size_t i = 0; i < std::size(kOptionSpellings); ++i)
+                if (code == codeOf(kOptionSpellings[i], i))
+                    spelling = &kOptionSpellings[i];
+            if (spelling->option == kDryRunOption) {
+                parsed.dryRun = true;
+            } else if (spelling->option == kFormatOption) {
+                if (parsed.format)
+                    refuseUsage("option '--format' given more than once");
+                parsed.format = optarg;
+            } else if (spelling->option == kOutputOption) {
+                if (parsed.output)
+                    refuseUsage("option '-o' (--output) given more than once");
+                parsed.output = optarg;
+            }
         }
     }
     for (int i = optind; i < int(argv.size() - 1); ++i)
         parsed.operands.emplace_back(argv[i]);
-    if ((parsed.help || parsed.version) && !parsed.operands.empty())
+    if ((parsed.version || (parsed.help && !command)) && !parsed.operands.empty())
         refuseUsage("extra operand '" + escaped(parsed.operands.front()) + "'");
     return parsed;
 }

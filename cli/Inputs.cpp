@@ -5,6 +5,7 @@
 #include "TableText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -62,6 +63,35 @@ InputKind kindOf(const FirstBytes& first, std::uint64_t size, unsigned accepts) 
     return InputKind::Text; // read as a text, whose errors then say what is wrong
 }
 
+// The lower-case extension of a file's name, without its dot.
+std::string extensionOf(const std::string& name) {
+    const std::size_t dot = name.find_last_of("./");
+    std::string extension =
+        dot != std::string::npos && name[dot] == '.' ? name.substr(dot + 1) : std::string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// A patch cut short inside its magic bytes ("PAT", or an empty file named .ips or
+// .bps) is named as the patch it was, not read as a bad text. whole: all its bytes.
+void refuseCutPatch(const std::string& name, std::string_view whole) {
+    std::optional<patch::Format> format = patch::cutFormatOf(whole);
+    if (!format && whole.empty()) {
+        const std::string extension = extensionOf(name);
+        if (extension == "ips")
+            format = patch::Format::Ips;
+        else if (extension == "bps")
+            format = patch::Format::Bps;
+    }
+    if (format)
+        throw refusal(name, std::string("is ") +
+                                kindName(*format == patch::Format::Ips ? InputKind::IpsPatch
+                                                                       : InputKind::BpsPatch) +
+                                " cut short: it holds " + std::to_string(whole.size()) +
+                                " bytes, not even its header");
+}
+
 void refuseUnaccepted(const std::string& name, InputKind kind, unsigned accepts) {
     const bool accepted = kind == InputKind::Text    ? (accepts & kAcceptsText)
                           : kind == InputKind::Image ? (accepts & kAcceptsImage)
@@ -106,6 +136,8 @@ public:
             first_.sniff = sniffer_.feed(bytes);
         return first_.sniff.has_value() && head_.size() >= kMagicBytes;
     }
+    // The first bytes, as many as magic numbers need.
+    const std::string& head() const { return head_; }
     FirstBytes finish() {
         if (!first_.sniff)
             first_.sniff = sniffer_.finish();
@@ -150,6 +182,8 @@ Input readRegular(FileOps& ops, const std::string& name, int fd, const store::Fi
             break;
         offset += got;
     }
+    if (size == sniffer.head().size()) // all of it, a few bytes at most
+        refuseCutPatch(name, sniffer.head());
     Input input;
     input.kind = kindOf(sniffer.finish(), size, accepts);
     refuseUnaccepted(name, input.kind, accepts);
@@ -194,6 +228,8 @@ Input readStream(FileOps& ops, const std::string& name, int fd, const store::Fil
         }
     }
     const std::uint64_t size = ended ? bytes.size() : kLargestRead + 1;
+    if (ended)
+        refuseCutPatch(name, bytes);
     Input input;
     const FirstBytes first = sniffer.finish();
     // An image whose end is not yet read may be long enough for its table.

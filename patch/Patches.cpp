@@ -232,6 +232,16 @@ std::optional<Format> formatOf(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<Format> cutFormatOf(std::string_view whole) {
+    if (whole.empty())
+        return std::nullopt;
+    if (whole.size() < kIpsHeader.size() && kIpsHeader.starts_with(whole))
+        return Format::Ips;
+    if (whole.size() < kBpsHeader.size() && kBpsHeader.starts_with(whole))
+        return Format::Bps;
+    return std::nullopt;
+}
+
 ImageChecksums checksumsOf(const ImageBytes& image, const Table& table, Layout layout) {
     const TableBytes replacement = store::bytesOfTable(table);
     const TablePlace place = placeIn(layout);

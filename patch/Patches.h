@@ -47,6 +47,10 @@ inline constexpr std::uint64_t kLargestBpsImage = std::uint64_t(32) << 20;
 // The format whose magic bytes start bytes ("PATCH", "BPS1"); nothing for others.
 std::optional<Format> formatOf(std::string_view bytes);
 
+// The format of a patch cut short inside its magic bytes: whole, all the bytes
+// there are, is a part of them ("PAT"), and not empty.
+std::optional<Format> cutFormatOf(std::string_view whole);
+
 // The bytes of an image, read at any offset (0-based): the file itself for the
 // command, bytes in memory for tests and the fuzzer.
 class ImageBytes {

@@ -12,6 +12,9 @@ namespace {
 // A stream is kept up to the end of the farthest table of any layout.
 constexpr std::size_t kStreamKept = std::size_t(kTableLast);
 constexpr std::size_t kStreamPiece = std::size_t(64) << 10;
+// A stream is read no further than this, larger than any SNES ROM image: an endless
+// one would otherwise be read for ever.
+constexpr Position kLargestStream = Position(64) << 20;
 
 static_assert(tableLast(Layout::NoHeader) <= kTableLast);
 
@@ -36,6 +39,10 @@ ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string
         const std::size_t keep = std::min(got, kStreamKept - std::min(kept.size(), kStreamKept));
         kept.insert(kept.end(), piece.begin(), piece.begin() + std::ptrdiff_t(keep));
         length += Position(got);
+        if (length > kLargestStream)
+            throw FileError(Failure::Refused, name,
+                            "more than " + std::to_string(kLargestStream >> 20) +
+                                " MiB, larger than any ROM image; it was read no further");
     }
     ImageTable image;
     image.length = length;
@@ -50,6 +57,9 @@ ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string
 ImageTable readImageTable(FileOps& ops, const std::string& name, int fd, const FileStatus& status,
                           std::string_view start) {
     ImageTable image;
+    // A device of endless bytes (/dev/zero, /dev/urandom) or a terminal holds no image.
+    if (S_ISCHR(status.mode))
+        throw FileError(Failure::Refused, name, "is a character device, not a ROM image");
     if (S_ISREG(status.mode)) {
         image.length = status.size;
         image.layout = layoutHoldingTable(name, image.length);

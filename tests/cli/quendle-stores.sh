@@ -64,6 +64,14 @@ check "--output is dump's alone" status 2 "$qs" show clean.smc --output=x
 check "a full disk is a write error" bash -c \
     "! '$qs' show clean.smc >/dev/full 2>err2 && grep -qx 'quendle-stores: write error: No space left on device' err2"
 
+# Endless input: a device of endless bytes is no image, and a stream is read no
+# further than 64 MiB, larger than any ROM image.
+check "a character device is refused as an image" status 2 timeout 20 "$qs" dump /dev/zero
+check "and named as one" grep -q '"/dev/zero": is a character device, not a ROM image' err
+check "a stream past 64 MiB is refused" bash -c \
+    "head -c 70M /dev/zero | timeout 20 '$qs' dump - >/dev/null 2>err3; [ \$? -eq 2 ] &&
+     grep -q 'more than 64 MiB, larger than any ROM image' err3"
+
 # -o: a link's target is written and keeps its mode; a device is written into.
 echo old >target.txt && chmod 600 target.txt && ln -s target.txt link.txt
 check "-o through a link" status 0 "$qs" dump clean.smc -o link.txt

@@ -253,6 +253,29 @@ private slots:
         QCOMPARE(run({"show", at(folder, "rom.smc"), "65"}).status, kTrouble);
     }
 
+    // --help anywhere before "--" prints the command's help, whatever else the words
+    // hold, as coreutils' commands do.
+    void helpAnywhere_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("after the operands") << QStringList{"show", "@rom", "--help"};
+        QTest::newRow("before an operand") << QStringList{"dump", "--help", "@rom"};
+        QTest::newRow("-h after a bad option") << QStringList{"dump", "--fast", "-h"};
+    }
+    void helpAnywhere() {
+        QFETCH(QStringList, arguments);
+        Folder folder;
+        folder.write("rom.smc", Image::random(3));
+        QStringList words;
+        for (const QString& word : arguments)
+            words << (word == "@rom" ? at(folder, "rom.smc") : word);
+        const Outcome outcome = run(words);
+        QCOMPARE(outcome.status, kEqual); // 0, success
+        QVERIFY2(outcome.out.startsWith("Usage: quendle-stores " + arguments.front() + " "),
+                 qPrintable(outcome.out));
+        QCOMPARE(outcome.err, QString());
+        QCOMPARE(run({"show", "--", "--help"}).status, kTrouble); // an operand after --
+    }
+
     // Usage errors and refused images: status 2, a message, and nothing written.
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -269,14 +292,36 @@ private slots:
             << QStringList{"--help", "extra"} << "extra operand 'extra'";
         QTest::newRow("--version with an operand")
             << QStringList{"--version", "extra"} << "extra operand 'extra'";
-        QTest::newRow("a command's --help with an operand")
-            << QStringList{"dump", "--help", "@rom"} << "extra operand '";
         QTest::newRow("-o twice") << QStringList{"dump", "@rom", "-o", "@out", "-o", "@out2"}
                                   << "more than once";
         QTest::newRow("-o without a file")
             << QStringList{"dump", "@rom", "-o"} << "option requires an argument -- 'o'";
         QTest::newRow("--dry-run is load's")
             << QStringList{"dump", "@rom", "--dry-run"} << "unrecognized option '--dry-run'";
+        // An option is named as it was given, never by the word after it.
+        QTest::newRow("-o is not diff's") << QStringList{"diff", "-o", "@out", "@rom", "@rom"}
+                                          << "quendle-stores: invalid option -- 'o'\n";
+        QTest::newRow("--format is not dump's")
+            << QStringList{"dump", "--format", "ips", "@rom"}
+            << "quendle-stores: unrecognized option '--format'\n";
+        QTest::newRow("--format= is not dump's")
+            << QStringList{"dump", "--format=ips", "@rom"}
+            << "quendle-stores: unrecognized option '--format'\n";
+        QTest::newRow("--output last is not diff's")
+            << QStringList{"diff", "@rom", "@rom", "--output"}
+            << "quendle-stores: unrecognized option '--output'\n";
+        QTest::newRow("--output last, without its file")
+            << QStringList{"dump", "@rom", "--output"}
+            << "quendle-stores: option '--output' requires an argument\n";
+        QTest::newRow("an abbreviation, without its file")
+            << QStringList{"dump", "@rom", "--out"}
+            << "quendle-stores: option '--out' requires an argument\n";
+        QTest::newRow("--dry-run given an argument")
+            << QStringList{"load", "--dry-run=yes", "@rom", "@text"}
+            << "quendle-stores: option '--dry-run' doesn't allow an argument\n";
+        QTest::newRow("a bad letter in a group, after a long option")
+            << QStringList{"load", "--dry-run", "-xy", "@rom", "@text"}
+            << "quendle-stores: invalid option -- 'x'\n";
         QTest::newRow("a store number past 64")
             << QStringList{"show", "@rom", "065"} << "\"065\": expected a store number";
         QTest::newRow("a hard link of the image as the output")
@@ -307,6 +352,13 @@ private slots:
             << QStringList{"dump", "@text"} << "edit.txt\": is a store table text, not a ROM image";
         QTest::newRow("a patch as the source of a patch")
             << QStringList{"patch", "@ips", "@rom"} << "stores.ips\": is an IPS patch";
+        // A patch cut short inside its header is named as a patch, not read as a text.
+        QTest::newRow("an IPS patch cut to 3 bytes")
+            << QStringList{"load", "@rom", "@cut.ips"}
+            << "cut.ips\": is an IPS patch cut short: it holds 3 bytes, not even its header";
+        QTest::newRow("an empty .bps file")
+            << QStringList{"load", "@rom", "@empty.bps"}
+            << "empty.bps\": is a BPS patch cut short: it holds 0 bytes";
         QTest::newRow("an -o of another patch format")
             << QStringList{"patch", "@rom", "@rom", "-o", "@out.ups"}
             << "names a patch of another format (.ups)";
@@ -329,6 +381,8 @@ private slots:
                                                        "EOF",
                                                        14));
         writeFile(at(folder, "stores.bps"), QByteArray("BPS1\x80\x80\x80", 7));
+        writeFile(at(folder, "cut.ips"), QByteArray("PAT"));
+        writeFile(at(folder, "empty.bps"), QByteArray());
         std::filesystem::create_hard_link(folder.path("rom.smc"), folder.path("hard.smc"));
         std::filesystem::create_symlink(folder.path("rom.smc"), folder.path("link.smc"));
         for (QString& argument : arguments) {
@@ -348,7 +402,8 @@ private slots:
                 argument = at(folder, "hard.smc");
             else if (argument == "@symlink")
                 argument = at(folder, "link.smc");
-            else if (argument.startsWith("@out"))
+            else if (argument.startsWith("@out") || argument == "@cut.ips" ||
+                     argument == "@empty.bps")
                 argument = at(folder, argument.mid(1).toUtf8().constData());
         }
         const Outcome refused = run(arguments);
@@ -641,7 +696,7 @@ private slots:
             QVERIFY2(c == '\n' || (c >= 0x20 && c != 0x7f), qPrintable(load.err));
         QVERIFY2(load.err.contains("\"\\033[31m\""), qPrintable(load.err));
         QVERIFY2(load.err.contains("\"\\033]0;title\\007\""), qPrintable(load.err));
-        QVERIFY2(load.err.contains("\"a\\0b\""), qPrintable(load.err));
+        QVERIFY2(load.err.contains("\"a\\000b\""), qPrintable(load.err));
         QVERIFY2(load.err.contains("\"\\x80\\xC2\\x9B\""), qPrintable(load.err));
         const Outcome missing = run({"dump", rom + "\x1b[2J"});
         QVERIFY2(missing.err.contains("rom.smc\\033[2J\": cannot open: No such file"),
