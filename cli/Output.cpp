@@ -147,6 +147,25 @@ void writeInto(FileOps& ops, const std::string& name, const Target& target,
         throw callFailed(Failure::Write, name, error);
 }
 
+// Flushes the folder that a file was just renamed into, so that the new name
+// survives a crash as the file's bytes do. A folder that cannot be opened for
+// reading, or a file system that cannot flush one, is passed over; a flush that
+// fails is reported.
+void flushFolder(FileOps& ops, const std::string& name, const std::string& folder) {
+    const int fd = retryInterrupted(
+        [&] { return ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC, 0); });
+    if (fd < 0)
+        return;
+    int error = 0;
+    if (retryInterrupted([&] { return ops.fsync(fd); }) != 0 && errno != EINVAL)
+        error = errno;
+    ops.close(fd); // nothing was written through it
+    if (error != 0)
+        throw FileError(Failure::Flush, name,
+                        "its folder: " + reason(error) +
+                            "; it is written, but a crash may yet lose it");
+}
+
 // A regular file or a new one: a temporary file beside it, renamed over it.
 void replace(FileOps& ops, const std::string& name, const Target& target,
              std::string_view content) {
@@ -196,6 +215,7 @@ void replace(FileOps& ops, const std::string& name, const Target& target,
     temporaryPending = 0;
     if (error != 0)
         throw FileError(Failure::Write, name, reason(error) + "; it is unchanged");
+    flushFolder(ops, name, folder);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "TableText.h"
 
 #include <QDir>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -141,6 +142,7 @@ public:
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         files.unscripted = {err};
+        standardOutput = out;
         Outcome outcome;
         outcome.status = cli::runQuendleStores(files, arguments(command), {in, out, err});
         ::close(err);
@@ -162,6 +164,7 @@ public:
 
     Folder folder;
     std::string rom, text, output, target, ips, bps;
+    int standardOutput = -1; // the descriptor of the last run's standard output
     ScriptedFileOps files;
 };
 
@@ -248,16 +251,42 @@ private slots:
         QVERIFY(!scene.temporaryFileLeft());
         QCOMPARE(scene.files.openDescriptors(), 0);
 
-        if (got.status == expected.status && got.out == expected.out &&
+        // A failed close of standard output is a failed write, whatever came before.
+        const bool standardOutputClose = scene.files.failedClose == scene.standardOutput;
+        if (!standardOutputClose && got.status == expected.status && got.out == expected.out &&
             output == readFile(clean.output) && got.err == expected.err)
             return; // retried, or a failure that changes nothing (an input's close)
         // Otherwise: trouble, said with the reason.
         QCOMPARE(got.status, cli::kTrouble);
         const QString reason = fault == int(Fault::Short) ? QString() : std::strerror(error);
         QVERIFY2(said.startsWith("quendle-stores: ") && said.contains(reason), qPrintable(said));
-        // Only standard output's close comes after the output file is in place.
+        // After the output file is in place, only its folder's flush and standard
+        // output's close come.
         if (output != kOldOutput)
-            QVERIFY2(said.contains("write error") && !said.contains("unchanged"), qPrintable(said));
+            QVERIFY2((said.contains("write error") || said.contains("cannot flush: its folder")) &&
+                         !said.contains("unchanged"),
+                     qPrintable(said));
+        if (standardOutputClose)
+            QVERIFY2(said.contains("write error"), qPrintable(said));
+    }
+
+    // An output file's bytes reach the disk before it is renamed into place, and its
+    // folder is flushed after, so that a crash leaves the old file or the whole new one.
+    void anOutputFileIsFlushedBeforeAndAfterItsRename_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("dump -o") << "dump -o";
+        QTest::newRow("patch -o") << "patch -o";
+    }
+    void anOutputFileIsFlushedBeforeAndAfterItsRename() {
+        QFETCH(QString, command);
+        Scene scene;
+        QCOMPARE(scene.run(command).status, cli::kSuccess);
+        const auto& log = scene.files.log;
+        const auto made = std::find(log.begin(), log.end(), Call::Mkostemp);
+        const auto renamed = std::find(made, log.end(), Call::Rename);
+        QVERIFY(renamed != log.end());
+        QVERIFY(std::find(made, renamed, Call::Fsync) != renamed);
+        QVERIFY(std::find(renamed, log.end(), Call::Fsync) != log.end());
     }
 
     // A load that changes nothing reads through a read-only open: a read-only image

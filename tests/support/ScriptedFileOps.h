@@ -67,6 +67,7 @@ public:
         openFlags.clear();
         plans_.clear();
         fired.reset();
+        failedClose.reset();
     }
     void add(Plan plan) { plans_.push_back(std::move(plan)); }
     void failCall(int number, int error = EIO) { add({number, {}, Fault::Error, error}); }
@@ -78,9 +79,10 @@ public:
     // Descriptors opened through this object and not closed yet.
     int openDescriptors() const { return static_cast<int>(open_.size()); }
 
-    std::vector<Call> log;     // every call since the last reset, in order
-    std::optional<Call> fired; // the call that a scripted fault failed or shortened
-    std::set<int> unscripted;  // descriptors whose reads and writes are not scripted
+    std::vector<Call> log;          // every call since the last reset, in order
+    std::optional<Call> fired;      // the call that a scripted fault failed or shortened
+    std::optional<int> failedClose; // the descriptor of a close that a fault failed
+    std::set<int> unscripted;       // descriptors whose reads and writes are not scripted
     // Changes what the Nth fstat (counted from 1) reports, as a file system would for
     // another file: another birth time for the same device and inode, say.
     std::function<void(int number, store::FileStatus& status)> editStatus;
@@ -169,8 +171,10 @@ public:
         const Plan* plan = enter(Call::Close);
         open_.erase(fd);
         const int result = real_.close(fd); // a failing close still releases the descriptor
-        if (plan)
+        if (plan) {
+            failedClose = fd;
             return failWith(Call::Close, plan->error);
+        }
         return result;
     }
     int rename(const char* from, const char* to) override {
