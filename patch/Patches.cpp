@@ -376,7 +376,8 @@ IpsResult applyIps(std::string_view patch, const Table& table) {
     return result;
 }
 
-Table applyBps(std::string_view patch, const ImageBytes& image, const Table& table, Layout layout) {
+Table applyBps(std::string_view patch, const ImageBytes& image, const Table& table, Layout layout,
+               std::uint64_t header) {
     const TablePlace place = placeIn(layout);
     if (!patch.starts_with(kBpsHeader))
         throw PatchError(0, "expected the header \"BPS1\"");
@@ -433,9 +434,13 @@ Table applyBps(std::string_view patch, const ImageBytes& image, const Table& tab
     };
     const std::uint32_t sourceCrc = withTable(source.data() + tableFrom);
     if (sourceCrc != littleEndianAt(patch, footer))
-        throw PatchError(footer, "the patch is for an image whose CRC-32 is " +
-                                     hex(littleEndianAt(patch, footer)) + "; this image's is " +
-                                     hex(sourceCrc));
+        throw PatchError(footer,
+                         "the patch is for an image whose CRC-32 is " +
+                             hex(littleEndianAt(patch, footer)) +
+                             (header == 0 ? "; this image's is "
+                                          : "; this image without its " + std::to_string(header) +
+                                                "-byte copier header has ") +
+                             hex(sourceCrc));
 
     // Outside the table the target must be the source, byte for byte; inside it the
     // actions write the new table.
@@ -443,10 +448,12 @@ Table applyBps(std::string_view patch, const ImageBytes& image, const Table& tab
     std::uint64_t written = 0, sourceAt = 0, targetAt = 0;
     std::size_t actionAt = 0;
 
+    // Offsets in the file the image was read from.
+    const TablePlace placeInFile{place.first + header, place.end + header};
     const auto changed = [&](std::uint64_t offset) {
-        return PatchError(actionAt, "the action changes byte " + offsetText(offset) +
+        return PatchError(actionAt, "the action changes byte " + offsetText(offset + header) +
                                         " of the image, outside the store table (bytes " +
-                                        place.text() + ")");
+                                        placeInFile.text() + ")");
     };
     // The bytes from offset `from` on that lie on the same side of the table's
     // bounds: outside it up to its start, inside it up to its end.
@@ -579,7 +586,7 @@ Applied applyPatch(Format format, std::string_view patch, const ImageBytes& imag
     const std::optional<std::uint64_t> sourceSize = bpsSourceSize(patch);
     if (layout == Layout::CopierHeader && sourceSize == size - header) {
         const SkippedImageBytes seen(image, header);
-        return {applyBps(patch, seen, table, Layout::NoHeader), Layout::NoHeader};
+        return {applyBps(patch, seen, table, Layout::NoHeader, header), Layout::NoHeader};
     }
     if (layout == Layout::NoHeader && sourceSize == size + header) {
         checkBpsFrame(patch);

@@ -174,7 +174,11 @@ IpsResult applyIps(std::string_view patch, const Table& table);
 // CRC-32 is right, every action stays inside the source, the target and the patch,
 // the target has the source's size, its CRC-32 matches what the actions produce, and
 // it differs from image only inside the store table. Gives the target's store table.
-Table applyBps(std::string_view patch, const ImageBytes& image, const Table& table, Layout layout);
+// header: the bytes of a copier header that image leaves out of the file it was
+// read from, so that messages give offsets in that file and say whose CRC-32 is
+// meant.
+Table applyBps(std::string_view patch, const ImageBytes& image, const Table& table, Layout layout,
+               std::uint64_t header = 0);
 
 // A patch applied to the table of an image of layout: the new table, and the layout
 // of the image the patch was made for.

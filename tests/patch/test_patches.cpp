@@ -467,6 +467,63 @@ private slots:
         QVERIFY(Image::load(withHeader).bytes == headered.bytes);
     }
 
+    // A BPS patch for the image without its header, refused on the image with one,
+    // names offsets in that file and says whose CRC-32 it gives.
+    void bpsRefusalsSpeakOfTheFile() {
+        Folder folder;
+        const Image headered = Image::random(31);
+        const Image headerless = headered.withoutHeader();
+        const std::string path = folder.write("rom.smc", headered);
+        const std::uint64_t size = headerless.bytes.size();
+        const std::uint32_t crc = crcOf(headerless.bytes);
+        const std::uint64_t table = std::uint64_t(store::tableFirst(store::Layout::NoHeader) - 1);
+        // A TargetRead that changes the byte just past the header-less table.
+        const Bytes change = action(0, table + 455) +
+                             action(1, 1, {Bytes::value_type(~headerless.bytes[table + 455])}) +
+                             action(0, size - table - 456);
+        save(folder.path("outside.bps"), bps(size, size, change, crc, crc));
+        const Outcome outside = run(folder, {"load", path, folder.path("outside.bps")});
+        QCOMPARE(outside.status, 2);
+        QVERIFY2(QString::fromStdString(outside.err)
+                     .contains("changes byte 1407616 (0x157A80) of the image, outside the store "
+                               "table (bytes 1407161 (0x1578B9) to 1407615 (0x157A7F))"),
+                 outside.err.c_str());
+        save(folder.path("other.bps"), bps(size, size, action(0, size), crc ^ 1, crc));
+        const Outcome other = run(folder, {"load", path, folder.path("other.bps")});
+        QCOMPARE(other.status, 2);
+        QVERIFY2(QString::fromStdString(other.err).contains(
+                     "; this image without its 512-byte copier header has " +
+                     QString::asprintf("%08X", crc)),
+                 other.err.c_str());
+        QVERIFY(Image::load(path).bytes == headered.bytes);
+    }
+
+    // A TargetCopy outside the table that reads target bytes on both sides of the
+    // table's start gets the new table's bytes for those inside it: here they make
+    // the copy equal to the image's own bytes, so the patch is taken.
+    void aCopyAcrossTheTablesStartReadsEachSide() {
+        Folder folder;
+        const std::uint64_t size = kSmallImage + 64;
+        Image clean{store::Position(size)};
+        clean.setRecord(0, {1, 2, 3, 4, 5, 6, 7});
+        const std::string path = folder.write("rom.smc", clean);
+        Image expected = clean;
+        expected.setRecord(0, {0, 0, 0, 0, 0, 0, 0});
+        const std::uint64_t tableEnd = kTableOffset + 455;
+        // Bytes tableEnd.. := target bytes table start - 2 to + 1: 0 0 (outside), then
+        // store 0's new slots 1 and 2, 0 0: zeros, as the image has there.
+        const Bytes actions = action(0, kTableOffset) + action(1, 7, Bytes(7, 0)) + action(0, 448) +
+                              action(3, 4, signedOffset(std::int64_t(kTableOffset) - 2)) +
+                              action(0, size - tableEnd - 4);
+        save(folder.path("across.bps"),
+             bps(size, size, actions, crcOf(clean.bytes), crcOf(expected.bytes)));
+        QVERIFY(referenceBps(clean.bytes, bytesOf(readAll(folder.path("across.bps")))) ==
+                expected.bytes);
+        const Outcome loaded = run(folder, {"load", path, folder.path("across.bps")});
+        QVERIFY2(loaded.status == 0, loaded.err.c_str());
+        QVERIFY(Image::load(path).bytes == expected.bytes);
+    }
+
     // A patch is written for the image without its header: an IPS patch of a store
     // change in an image with a header holds the header-less offset, a BPS patch the
     // header-less size and CRC-32.
@@ -750,6 +807,49 @@ private slots:
                      .contains("a BPS patch is applied to images of at most 32 MiB"),
                  refused.err.c_str());
         QCOMPARE(std::filesystem::file_size(path), size);
+        // patch refuses to make one, and says what to make instead; IPS is made.
+        const std::string made = folder.path("made.patch");
+        const Outcome bpsMade = run(folder, {"patch", path, path, "-o", made, "--format=bps"});
+        QCOMPARE(bpsMade.status, 2);
+        QVERIFY2(QString::fromStdString(bpsMade.err)
+                     .contains("a BPS patch is applied to images of at most 32 MiB, so write an "
+                               "IPS patch (--format=ips); nothing was written"),
+                 bpsMade.err.c_str());
+        QVERIFY(!std::filesystem::exists(made));
+        QCOMPARE(run(folder, {"patch", path, path, "-o", made, "--format=ips"}).status, 0);
+    }
+
+    // An IPS patch is for the image without its header, and any other patcher
+    // applies it 512 bytes early to an image with one: patch says so when SOURCE or
+    // TARGET has a header, and only for IPS.
+    void theIpsPitfallIsNamed_data() {
+        QTest::addColumn<bool>("sourceHeader");
+        QTest::addColumn<bool>("targetHeader");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("IPS, a source with a header") << true << false << "ips" << true;
+        QTest::newRow("IPS, a target with a header") << false << true << "ips" << true;
+        QTest::newRow("IPS, no header") << false << false << "ips" << false;
+        QTest::newRow("BPS, both with headers") << true << true << "bps" << false;
+    }
+    void theIpsPitfallIsNamed() {
+        QFETCH(bool, sourceHeader);
+        QFETCH(bool, targetHeader);
+        QFETCH(QString, format);
+        QFETCH(bool, noted);
+        Folder folder;
+        const Image headered = Image::random(32);
+        const auto imageFor = [&](bool header) {
+            return header ? headered : headered.withoutHeader();
+        };
+        const std::string source = folder.write("source.img", imageFor(sourceHeader));
+        Image target = imageFor(targetHeader);
+        target.setRecord(3, {1, 2, 3, 4, 5, 6, 7});
+        const std::string targetPath = folder.write("target.img", target);
+        const Outcome made = run(folder, {"patch", source, targetPath, "-o", folder.path("p"),
+                                          "--format=" + format.toStdString()});
+        QCOMPARE(made.status, 0);
+        QCOMPARE(QString::fromStdString(made.err).contains("512 bytes early"), noted);
     }
 
     // A patch larger than 16 MiB is refused before it is read.
