@@ -58,10 +58,22 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
     if (target.kind == InputKind::Text)
         listed = invocation.storesOf(arguments.operands[1], target);
     std::string bytes;
+    bool sourceHasHeader = false;
     // The source is read whole (for BPS's checksums) through one read-only open.
     invocation.readImageChange(
         source, [&](const store::ImageFile& image, const store::Table& table) {
             invocation.rememberInput(image.identity());
+            sourceHasHeader = image.layout() == store::Layout::CopierHeader;
+            // load applies a BPS patch to images of at most this size: refused here,
+            // not after the patch is shared.
+            const auto seen = std::uint64_t(image.length() - store::headerBytes(image.layout()));
+            if (format == patch::Format::Bps && seen > patch::kLargestBpsImage)
+                throw FileError(Failure::Refused, source,
+                                "holds " + std::to_string(seen) +
+                                    " bytes; a BPS patch is applied to images of at most " +
+                                    std::to_string(patch::kLargestBpsImage >> 20) +
+                                    " MiB, so write an IPS patch (--format=ips)")
+                    .nothingWritten();
             store::Table wanted = target.image.table;
             if (listed) {
                 wanted = table;
@@ -78,6 +90,11 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
             return wanted;
         });
     invocation.writeOutput(arguments.output, bytes, Content::Binary);
+    const bool targetHasHeader =
+        target.kind == InputKind::Image && target.image.layout == store::Layout::CopierHeader;
+    if (format == patch::Format::Ips && (sourceHasHeader || targetHasHeader))
+        invocation.say("note: the IPS patch is for the image without its 512-byte copier header; "
+                       "patchers apply it 512 bytes early to an image that has one");
     return kSuccess;
 }
 
