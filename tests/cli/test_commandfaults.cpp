@@ -29,7 +29,7 @@ namespace {
 constexpr char kOldOutput[] = "the old content of the output file\n";
 const char* const kCommands[] = {
     "dump -o", "dump",     "load",     "load --dry-run",     "diff text", "diff image",
-    "show",    "load ips", "load bps", "load bps --dry-run", "patch -o"};
+    "show",    "load ips", "load bps", "load bps --dry-run", "patch -o",  "dump -o device"};
 
 // The image every scene starts from, made once for each length.
 const Image& before(std::int64_t length = tools::kDemoImageLength) {
@@ -117,6 +117,8 @@ public:
             return {"dump", rom, "-o", output};
         if (command == "dump")
             return {"dump", rom};
+        if (command == "dump -o device")
+            return {"dump", rom, "-o", "/dev/null"};
         if (command == "load")
             return {"load", rom, text};
         if (command == "load --dry-run")
@@ -142,7 +144,6 @@ public:
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         files.unscripted = {err};
-        standardOutput = out;
         Outcome outcome;
         outcome.status = cli::runQuendleStores(files, arguments(command), {in, out, err});
         ::close(err);
@@ -164,7 +165,6 @@ public:
 
     Folder folder;
     std::string rom, text, output, target, ips, bps;
-    int standardOutput = -1; // the descriptor of the last run's standard output
     ScriptedFileOps files;
 };
 
@@ -251,9 +251,11 @@ private slots:
         QVERIFY(!scene.temporaryFileLeft());
         QCOMPARE(scene.files.openDescriptors(), 0);
 
-        // A failed close of standard output is a failed write, whatever came before.
-        const bool standardOutputClose = scene.files.failedClose == scene.standardOutput;
-        if (!standardOutputClose && got.status == expected.status && got.out == expected.out &&
+        // A failed close of what was written to (standard output, a device, the
+        // image) is a failed write, whatever came before; so is a failed flush.
+        const bool mustFail =
+            scene.files.failedWrittenClose || (scene.files.fired == Call::Fsync && error != EINTR);
+        if (!mustFail && got.status == expected.status && got.out == expected.out &&
             output == readFile(clean.output) && got.err == expected.err)
             return; // retried, or a failure that changes nothing (an input's close)
         // Otherwise: trouble, said with the reason.
@@ -266,8 +268,6 @@ private slots:
             QVERIFY2((said.contains("write error") || said.contains("cannot flush: its folder")) &&
                          !said.contains("unchanged"),
                      qPrintable(said));
-        if (standardOutputClose)
-            QVERIFY2(said.contains("write error"), qPrintable(said));
     }
 
     // An output file's bytes reach the disk before it is renamed into place, and its

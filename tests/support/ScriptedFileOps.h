@@ -67,7 +67,8 @@ public:
         openFlags.clear();
         plans_.clear();
         fired.reset();
-        failedClose.reset();
+        failedWrittenClose = false;
+        written_.clear();
     }
     void add(Plan plan) { plans_.push_back(std::move(plan)); }
     void failCall(int number, int error = EIO) { add({number, {}, Fault::Error, error}); }
@@ -79,10 +80,10 @@ public:
     // Descriptors opened through this object and not closed yet.
     int openDescriptors() const { return static_cast<int>(open_.size()); }
 
-    std::vector<Call> log;          // every call since the last reset, in order
-    std::optional<Call> fired;      // the call that a scripted fault failed or shortened
-    std::optional<int> failedClose; // the descriptor of a close that a fault failed
-    std::set<int> unscripted;       // descriptors whose reads and writes are not scripted
+    std::vector<Call> log;           // every call since the last reset, in order
+    std::optional<Call> fired;       // the call that a scripted fault failed or shortened
+    bool failedWrittenClose = false; // a fault failed the close of a descriptor written to
+    std::set<int> unscripted;        // descriptors whose reads and writes are not scripted
     // Changes what the Nth fstat (counted from 1) reports, as a file system would for
     // another file: another birth time for the same device and inode, say.
     std::function<void(int number, store::FileStatus& status)> editStatus;
@@ -140,7 +141,7 @@ public:
             return real_.write(fd, buffer, count);
         if (const auto failed = faultOrShorten(Call::Write, count))
             return *failed;
-        return real_.write(fd, buffer, count);
+        return noteWritten(fd, real_.write(fd, buffer, count));
     }
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
         if (const auto failed = faultOrShorten(Call::Pread, count))
@@ -150,7 +151,7 @@ public:
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
         if (const auto failed = faultOrShorten(Call::Pwrite, count))
             return *failed;
-        return real_.pwrite(fd, buffer, count, offset);
+        return noteWritten(fd, real_.pwrite(fd, buffer, count, offset));
     }
     int fchmod(int fd, mode_t mode) override {
         if (const Plan* plan = enter(Call::Fchmod))
@@ -171,8 +172,9 @@ public:
         const Plan* plan = enter(Call::Close);
         open_.erase(fd);
         const int result = real_.close(fd); // a failing close still releases the descriptor
+        const bool wasWritten = written_.erase(fd) > 0;
         if (plan) {
-            failedClose = fd;
+            failedWrittenClose = wasWritten;
             return failWith(Call::Close, plan->error);
         }
         return result;
@@ -222,6 +224,11 @@ private:
         count = count > 1 ? count - 1 : 0;
         return std::nullopt;
     }
+    ssize_t noteWritten(int fd, ssize_t result) {
+        if (result > 0)
+            written_.insert(fd);
+        return result;
+    }
     int failWith(Call call, int error) {
         fired = call;
         errno = error;
@@ -231,4 +238,5 @@ private:
     store::PosixFileOps real_;
     std::vector<Plan> plans_;
     std::set<int> open_;
+    std::set<int> written_; // descriptors written to and not closed yet
 };
