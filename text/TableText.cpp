@@ -1,7 +1,9 @@
 #include "TableText.h"
 
 #include "ItemCatalog.h"
+#include "Spreadsheet.h"
 #include "StoreCatalog.h"
+#include "StoreRows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,9 +15,6 @@ namespace text {
 using namespace store;
 
 namespace {
-
-constexpr int kNotListed = 0;
-constexpr int kMaxId = 255;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -67,17 +66,41 @@ std::optional<int> parseDecimal(std::string_view word, int limit) {
     return value > limit ? limit + 1 : value;
 }
 
+std::optional<int> parseItemId(std::string_view word) {
+    std::string_view digits = word;
+    int base = 10;
+    if (word.starts_with("0x") || word.starts_with("0X"))
+        digits = word.substr(2), base = 16;
+    else if (word.starts_with("$"))
+        digits = word.substr(1), base = 16;
+    if (base == 10)
+        return parseDecimal(word, kLastItemId);
+    if (digits.empty() ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        return std::nullopt;
+    const auto significant = digits.find_first_not_of('0');
+    if (significant == std::string_view::npos)
+        return 0;
+    digits = digits.substr(significant);
+    if (digits.size() > 2)
+        return kLastItemId + 1;
+    int value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    return value;
+}
+
 std::string tableTextFormatLine() {
     return std::string(kTableTextFormat) + " " + std::to_string(kTableTextVersion);
 }
 
 TableText parseTableText(std::string_view text) {
     TableText result;
-    std::array<int, kStoreCount> listedOn{}; // the line that listed each store
-    listedOn.fill(kNotListed);
+    std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    if (isCsvTable(text.substr(start)))
+        return parseTableCsv(text.substr(start));
+    StoreRows rows(result);
     bool formatSeen = false;
     int lineNumber = 0;
-    std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     while (start < text.size()) {
         const auto end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
@@ -86,66 +109,46 @@ TableText parseTableText(std::string_view text) {
         const auto list = words(line);
         if (list.empty())
             continue;
-        const auto noteError = [&](std::string_view atFault, std::string expected) {
-            if (++result.errorCount <= kKeptErrors)
-                result.errors.push_back({lineNumber, std::string(atFault), std::move(expected)});
-        };
 
         if (!formatSeen) {
             formatSeen = true;
             if (list[0] != kTableTextFormat)
-                noteError(joined(list), "the format line \"" + tableTextFormatLine() + "\"");
+                rows.error(lineNumber, joined(list),
+                           "the format line \"" + tableTextFormatLine() + "\"");
             else if (list.size() != 2 || list[1] != std::to_string(kTableTextVersion))
-                noteError(joined(list), "version " + std::to_string(kTableTextVersion) +
-                                            " of the format (\"" + tableTextFormatLine() + "\")");
+                rows.error(lineNumber, joined(list),
+                           "version " + std::to_string(kTableTextVersion) + " of the format (\"" +
+                               tableTextFormatLine() + "\")");
             continue;
         }
 
-        const auto store = parseDecimal(list[0], kLastStore);
-        if (!store) {
-            noteError(list[0], "a store number from 0 to 64");
+        const auto store = rows.store(lineNumber, list[0]);
+        if (!store)
             continue;
-        }
-        if (*store > kLastStore) {
-            noteError(list[0], "a store number from 0 to 64 (there is no store " +
-                                   std::string(list[0]) + ")");
-            continue;
-        }
         bool good = true;
         if (list.size() < 1 + kSlotsPerStore) {
-            noteError(joined(list), "7 item ids after the store number; " +
-                                        std::to_string(list.size() - 1) + " given, slot " +
-                                        std::to_string(list.size()) + " is missing");
+            rows.error(lineNumber, joined(list),
+                       "7 item ids after the store number; " + std::to_string(list.size() - 1) +
+                           " given, slot " + std::to_string(list.size()) + " is missing");
             good = false;
         } else if (list.size() > 1 + kSlotsPerStore) {
-            noteError(
-                list[1 + kSlotsPerStore],
+            rows.error(
+                lineNumber, list[1 + kSlotsPerStore],
                 "7 item ids after the store number; this is an extra one (put names after #)");
             good = false;
         }
         ListedStore listed{*store, {}};
         for (std::size_t k = 1; k < list.size() && k <= kSlotsPerStore; ++k) {
-            const auto id = parseDecimal(list[k], kMaxId);
-            if (!id || *id > kMaxId) {
-                noteError(list[k], "an item id from 0 to 255 for slot " + std::to_string(k));
-                good = false;
-                continue;
-            }
-            listed.ids[k - 1] = static_cast<std::uint8_t>(*id);
+            const auto id = rows.itemId(lineNumber, list[k], int(k));
+            if (id)
+                listed.ids[k - 1] = *id;
+            good = good && id;
         }
-        if (listedOn[*store] != kNotListed) {
-            noteError(list[0], "each store at most once; store " + std::to_string(*store) +
-                                   " is listed on line " + std::to_string(listedOn[*store]) +
-                                   " already");
-            continue;
-        }
-        listedOn[*store] = lineNumber;
-        if (good)
-            result.stores.push_back(listed);
+        rows.list(lineNumber, list[0], listed, good);
     }
-    if (!formatSeen && ++result.errorCount <= kKeptErrors)
-        result.errors.push_back({lineNumber == 0 ? 1 : lineNumber, "",
-                                 "the format line \"" + tableTextFormatLine() + "\""});
+    if (!formatSeen)
+        rows.error(lineNumber == 0 ? 1 : lineNumber, "",
+                   "the format line \"" + tableTextFormatLine() + "\"");
     return result;
 }
 
@@ -176,17 +179,12 @@ std::optional<SourceKind> SourceSniffer::feed(std::string_view bytes) {
                 continue;
             }
             state_ = State::Name;
-            matched_ = 0;
+            start_.clear();
             [[fallthrough]];
         case State::Name:
-            if (matched_ == kTableTextFormat.size()) {
-                // The name must stand as a word of its own.
-                kind_ = isBlank(c) || c == '\n' || c == '#' ? SourceKind::Text : SourceKind::Image;
-                state_ = State::Decided;
-            } else if (c == kTableTextFormat[matched_]) {
-                ++matched_;
-            } else {
-                kind_ = SourceKind::Image;
+            start_ += c;
+            if (const auto kind = named()) {
+                kind_ = *kind;
                 state_ = State::Decided;
             }
             continue;
@@ -203,8 +201,22 @@ std::optional<SourceKind> SourceSniffer::feed(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<SourceKind> SourceSniffer::named() const {
+    // The format's name must stand as a word of its own.
+    if (start_.size() == kTableTextFormat.size() + 1 && start_.starts_with(kTableTextFormat)) {
+        const char after = start_.back();
+        return isBlank(after) || after == '\n' || after == '#' ? SourceKind::Text
+                                                               : SourceKind::Image;
+    }
+    if (isCsvTable(start_))
+        return SourceKind::Text;
+    if (kTableTextFormat.starts_with(start_) || mayStartCsvTable(start_))
+        return std::nullopt;
+    return SourceKind::Image;
+}
+
 SourceKind SourceSniffer::finish() {
-    if (state_ == State::Name && matched_ == kTableTextFormat.size())
+    if (state_ == State::Name && start_ == kTableTextFormat)
         return SourceKind::Text; // the name ends the bytes
     return state_ == State::Decided ? kind_ : SourceKind::Image;
 }

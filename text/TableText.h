@@ -1,6 +1,8 @@
 #pragma once
 // The store table as text: one line per store, its number and its seven item ids
-// as decimal numbers, after a first line that names the format and its version.
+// (decimal as written, hexadecimal as 0x58 or $58 read too), after a first line
+// that names the format and its version. The same table in a spreadsheet's CSV
+// (Spreadsheet.h) is read as a text too.
 // A '#' starts a comment that runs to the end of the line; comments and blank lines
 // may stand anywhere, and blanks before, between and after the numbers (dump pads
 // stores 0 to 9 with a space). Only the numbers are read: names written beside them (in
@@ -47,8 +49,9 @@ struct TableText {
     std::size_t errorCount = 0;      // every error; 0 when the text is good
 };
 
-// Reads a whole text. A UTF-8 byte order mark at its very start is skipped, and a
-// line may end in CR LF. Never throws; every fault of the text is counted.
+// Reads a whole text, or a whole CSV table when its first line is a CSV table's
+// header. A UTF-8 byte order mark at its very start is skipped, and a line may end
+// in CR LF. Never throws; every fault of the text is counted.
 TableText parseTableText(std::string_view text);
 
 // A word of decimal digits (leading zeros allowed) as a number, where limit + 1
@@ -56,10 +59,18 @@ TableText parseTableText(std::string_view text);
 // reading of numbers in texts and on the command line.
 std::optional<int> parseDecimal(std::string_view word, int limit);
 
+// An item id as texts and the command line write it: decimal (88), or hexadecimal
+// after 0x or $ (0x58, $58); kLastItemId + 1 stands for any number past it, and
+// nothing for a word that is no number of those forms.
+inline constexpr int kLastItemId = 255;
+inline constexpr std::string_view kItemIdForms = "decimal, 0x58 or $58";
+std::optional<int> parseItemId(std::string_view word);
+
 // Whether the bytes that a side of a command holds are a text of the table or an
 // image: a text when its first line that is neither blank nor a comment begins with
-// the format's name (after a UTF-8 byte order mark at the very start), an image
-// otherwise. Fed piece by piece, it decides as soon as it can and keeps no bytes.
+// the format's name or is a CSV table's header (after a UTF-8 byte order mark at the
+// very start), an image otherwise. Fed piece by piece, it decides as soon as it can
+// and keeps no more bytes than a line's first word.
 enum class SourceKind { Text, Image };
 class SourceSniffer {
 public:
@@ -70,8 +81,11 @@ public:
 
 private:
     enum class State { Start, LineStart, Comment, Name, Decided };
+    // In Name: the kind that the line's start gives, once it gives one.
+    std::optional<SourceKind> named() const;
     State state_ = State::Start;
-    std::size_t matched_ = 0; // of the byte order mark in Start, of the name in Name
+    std::size_t matched_ = 0; // of the byte order mark in Start
+    std::string start_;       // in Name: the line's first bytes, as many as tell
     SourceKind kind_ = SourceKind::Image;
 };
 

@@ -1,11 +1,16 @@
+#include "Assembler.h"
 #include "Quoting.h"
+#include "Spreadsheet.h"
 #include "TableText.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <random>
 
 using namespace text;
 using store::kStoreCount;
+using store::TableBytes;
 
 namespace {
 
@@ -128,9 +133,15 @@ private slots:
         QTest::newRow("an id past 255") << head + "2 1 2 3 256 5 6 7\n"
                                         << 3 << "256"
                                         << "an item id from 0 to 255 for slot 4";
-        QTest::newRow("a hex id") << head + "2 1 2 3 0x10 5 6 7\n"
-                                  << 3 << "0x10"
-                                  << "an item id from 0 to 255 for slot 4";
+        QTest::newRow("a hex id past $FF") << head + "2 1 2 3 0x100 5 6 7\n"
+                                           << 3 << "0x100"
+                                           << "for slot 4 (decimal, 0x58 or $58)";
+        QTest::newRow("a hex id of no digits") << head + "2 1 2 3 $ 5 6 7\n"
+                                               << 3 << "$"
+                                               << "for slot 4 (decimal, 0x58 or $58)";
+        QTest::newRow("a hex id of a bad digit") << head + "2 1 2 3 0x5G 5 6 7\n"
+                                                 << 3 << "0x5G"
+                                                 << "an item id from 0 to 255 for slot 4";
         QTest::newRow("a fraction") << head + "2 1 2 3 4.5 5 6 7\n"
                                     << 3 << "4.5"
                                     << "an item id from 0 to 255 for slot 4";
@@ -152,6 +163,122 @@ private slots:
         QCOMPARE(error.line, line);
         QCOMPARE(QString::fromStdString(error.text), atFault);
         QVERIFY2(QString::fromStdString(error.expected).contains(expected), error.expected.c_str());
+    }
+
+    // An id may be written in decimal or in hexadecimal after 0x or $, in any case,
+    // with leading zeros.
+    void itemIdsInEveryForm_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("id");
+        QTest::newRow("decimal") << "88" << 88;
+        QTest::newRow("0x") << "0x58" << 88;
+        QTest::newRow("0X, upper case") << "0X5A" << 90;
+        QTest::newRow("$, lower case") << "$ff" << 255;
+        QTest::newRow("leading zeros") << "$0000c" << 12;
+        QTest::newRow("zero") << "0x0" << 0;
+        QTest::newRow("past 255") << "$100" << 256;
+        QTest::newRow("far past 255") << "0x123456789" << 256;
+        QTest::newRow("a sign") << "-1" << -1;
+        QTest::newRow("0x alone") << "0x" << -1;
+        QTest::newRow("a space inside") << "$5 8" << -1;
+    }
+    void itemIdsInEveryForm() {
+        QFETCH(QString, word);
+        QFETCH(int, id);
+        QCOMPARE(parseItemId(word.toStdString()).value_or(-1), id);
+    }
+
+    // The CSV form reads back as the text does, whatever a spreadsheet did to it:
+    // quoted fields, CR LF, a byte order mark, empty rows; and a diff of the two
+    // forms of one table is empty.
+    void csvReadsBack_data() {
+        QTest::addColumn<QByteArray>("csv");
+        const Table table = randomTable(9);
+        const QByteArray made = QByteArray::fromStdString(formatTableCsv(table));
+        QTest::newRow("as written") << made;
+        QTest::newRow("LF line ends") << QByteArray(made).replace("\r\n", "\n");
+        QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + made;
+        QByteArray quoted;
+        for (const QByteArray& line : made.split('\n')) {
+            QList<QByteArray> fields = line.trimmed().split(',');
+            for (QByteArray& field : fields)
+                field = '"' + field.replace('"', "\"\"") + '"';
+            quoted += fields.join(',') + "\r\n";
+        }
+        QTest::newRow("every field quoted") << quoted;
+        QTest::newRow("an empty row, then hexadecimal")
+            << QByteArray(made).replace("\r\n0,", "\r\n,,,\r\n0,");
+    }
+    void csvReadsBack() {
+        QFETCH(QByteArray, csv);
+        const TableText read = parseTableText(std::string_view(csv.constData(), csv.size()));
+        QVERIFY2(read.errorCount == 0,
+                 read.errors.empty() ? "" : read.errors.front().expected.c_str());
+        QCOMPARE(int(read.stores.size()), store::kStoreCount);
+        Stores fromCsv{};
+        for (const ListedStore& listed : read.stores)
+            fromCsv[std::size_t(listed.store)] = listed.ids;
+        const TableText text = parseTableText(formatTableText(randomTable(9)));
+        Stores fromText{};
+        for (const ListedStore& listed : text.stores)
+            fromText[std::size_t(listed.store)] = listed.ids;
+        QVERIFY(differences(fromCsv, fromText).empty());
+        QVERIFY(sourceKind(std::string_view(csv.constData(), csv.size())) == SourceKind::Text);
+    }
+
+    void csvFaultsNameTheirLine_data() {
+        QTest::addColumn<QByteArray>("rows"); // after the header
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("expected");
+        const QByteArray ids = ",1,a,2,b,3,c,4,d,5,e,6,f,7,g\r\n";
+        QTest::newRow("a bad id") << QByteArray("4,name,1,a,2,b,300,c,4,d,5,e,6,f,7,g\r\n") << 2
+                                  << "for slot 3 (decimal, 0x58 or $58)";
+        QTest::newRow("too few columns")
+            << QByteArray("4,name,1,a,2\r\n") << 2 << "the row has 5 columns";
+        QTest::newRow("a store twice")
+            << "4,x" + ids + "4,y" + ids << 3 << "store 4 is listed on line 2 already";
+        QTest::newRow("a quoted line end counts")
+            << "4,\"two\nlines\"" + ids + "70,x" + ids << 4 << "a store number from 0 to 64";
+        QTest::newRow("an unclosed quote") << "4,\"name" + ids << 2 << "a closing quote";
+    }
+    void csvFaultsNameTheirLine() {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, line);
+        QFETCH(QString, expected);
+        const QByteArray csv = "store,store name,slot 1 id\r\n" + rows;
+        const TableText read = parseTableText(std::string_view(csv.constData(), csv.size()));
+        QCOMPARE(int(read.errorCount), 1);
+        QCOMPARE(read.errors.front().line, line);
+        QVERIFY2(QString::fromStdString(read.errors.front().expected).contains(expected),
+                 read.errors.front().expected.c_str());
+    }
+
+    // Each db line's bytes, placed at the org address mapped back to the image
+    // without its header (bank $C0 upward), give the table there; no assembler needed.
+    void assemblerSourcePlacesTheTable() {
+        const Table table = randomTable(12);
+        const std::string source = formatTableAsm(table);
+        QVERIFY(QString::fromStdString(source).contains("\nhirom\norg $D576B9\n"));
+        const QRegularExpression org(QStringLiteral("^org \\$([0-9A-F]{6})$"),
+                                     QRegularExpression::MultilineOption);
+        const auto address =
+            org.match(QString::fromStdString(source)).captured(1).toUInt(nullptr, 16);
+        std::vector<std::uint8_t> placed;
+        const QRegularExpression db(QStringLiteral("^store_(\\d\\d): db ([^;]*);"),
+                                    QRegularExpression::MultilineOption);
+        auto lines = db.globalMatch(QString::fromStdString(source));
+        int expectedStore = 0;
+        while (lines.hasNext()) {
+            const auto line = lines.next();
+            QCOMPARE(line.captured(1).toInt(), expectedStore++);
+            for (const QString& byte : line.captured(2).trimmed().split(','))
+                placed.push_back(std::uint8_t(byte.mid(1).toUInt(nullptr, 16)));
+        }
+        QCOMPARE(expectedStore, store::kStoreCount);
+        const std::uint32_t offset = address - kHiRomBase;
+        QCOMPARE(qint64(offset + 1), qint64(store::tableFirst(store::Layout::NoHeader)));
+        const TableBytes bytes = store::bytesOfTable(table);
+        QVERIFY(std::equal(bytes.begin(), bytes.end(), placed.begin(), placed.end()));
     }
 
     void everyErrorIsReported() {
@@ -204,6 +331,10 @@ private slots:
         QTest::newRow("only comments") << QByteArray("# a\n# b\n") << false;
         QTest::newRow("half a byte order mark")
             << QByteArray("\xEF\xBBquendle-stores-table 1") << false;
+        QTest::newRow("a CSV table's header")
+            << QByteArray("store,store name,slot 1 id\r\n") << true;
+        QTest::newRow("a quoted CSV header") << QByteArray("\"store\",\"store name\"") << true;
+        QTest::newRow("a CSV of something else") << QByteArray("stores,name\n") << false;
         QTest::newRow("a NUL before the name")
             << QByteArray("\0quendle-stores-table 1", 23) << false;
     }

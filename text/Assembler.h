@@ -1,0 +1,30 @@
+#pragma once
+// The store table as a source file for an SNES assembler, in the syntax that most
+// patch projects use: HiROM mapping, an org at the table's address in the game's
+// memory map, and one db line per store, with a label and a comment that names the
+// store and its items. Assembled onto the clean image, it writes the table.
+//
+//     hirom
+//     org $D576B9
+//     store_00: db $01,$0C,$17,$22,$2D,$38,$43 ; Onett Drugstore 1: Franklin badge, ...
+
+#include "StoreTable.h"
+
+#include <cstdint>
+#include <string>
+
+namespace text {
+
+// HiROM maps the image without its copier header from bank $C0 upward: the byte at
+// 0-based offset N of that image is at address kHiRomBase + N.
+inline constexpr std::uint32_t kHiRomBase = 0xC00000;
+
+// The table's address in the game's memory map.
+constexpr std::uint32_t tableAddress() {
+    return kHiRomBase + std::uint32_t(store::tableFirst(store::Layout::NoHeader) - 1);
+}
+
+// The whole table as assembler source.
+std::string formatTableAsm(const store::Table& table);
+
+} // namespace text
