@@ -5,15 +5,22 @@ namespace cli {
 namespace {
 
 constexpr Command kCommands[] = {
-    {"dump", "dump IMAGE [-o FILE]", "the whole table as text (to FILE, or standard output)\n",
-     "Writes IMAGE's whole store table as text, one line per store, to FILE or\n"
-     "standard output.\n"
+    {"dump", "dump IMAGE [-o FILE] [--format text|csv|asm]",
+     "the whole table as text, CSV or assembler source\n"
+     "(to FILE, or standard output)\n",
+     "Writes IMAGE's whole store table to FILE or standard output: as text, one line\n"
+     "per store; as CSV for a spreadsheet, a header line, then each store's number,\n"
+     "name, and each slot's item id and name (load, diff and patch read it back, its\n"
+     "ids alone); or as assembler source (hirom, an org at the table's address, a db\n"
+     "line per store) to assemble onto the clean image.\n"
      "\n"
-     "  -o, --output=FILE   write to FILE: a regular file is replaced once the text\n"
-     "                      is whole, a device or FIFO is written into; - is\n"
-     "                      standard output\n"
-     "  -h, --help          show this help and exit\n",
-     kOutputOption, runDump},
+     "  -o, --output=FILE           write to FILE: a regular file is replaced once the\n"
+     "                              text is whole, a device or FIFO is written into;\n"
+     "                              - is standard output\n"
+     "      --format=text|csv|asm   the format; else from FILE's extension (.csv,\n"
+     "                              .asm), else text\n"
+     "  -h, --help                  show this help and exit\n",
+     kOutputOption | kFormatOption, runDump},
     {"load", "load IMAGE FILE [--dry-run]",
      "write the stores that the text FILE lists, or that\n"
      "the IPS or BPS patch FILE changes, into IMAGE;\n"
@@ -62,6 +69,17 @@ constexpr Command kCommands[] = {
      "                           .bps; another patch format's is refused), else BPS\n"
      "  -h, --help               show this help and exit\n",
      kOutputOption | kFormatOption, runPatch},
+    {"find", "find IMAGE ITEM...",
+     "every slot that holds one of the ITEMs (ids or parts\n"
+     "of names); status 0 when found, 1 when not, 2 on trouble\n",
+     "Lists every slot of IMAGE (an image or a text: then the stores it lists) that\n"
+     "holds one of the ITEMs, one line each, in store order. An ITEM is an item id\n"
+     "(88, 0x58 or $58) or any part of an item's name, in any case; a part that\n"
+     "several names hold finds them all, and each line names its item. Status 0 when\n"
+     "a slot was found, 1 when none was, 2 on trouble, as grep's.\n"
+     "\n"
+     "  -h, --help   show this help and exit\n",
+     0, runFind},
 };
 
 // The general help lays out a summary line by line, up to each newline: a summary
@@ -92,9 +110,10 @@ constexpr char kHelpEnd[] =
     "An IMAGE may have a 512-byte copier header or none (a whole number of 32 KiB\n"
     "banks); the table is read and written where it lies. Patches are written for the\n"
     "image without its header, and load applies a patch made for either layout.\n"
-    "In a text, each line holds a store number and its seven item ids; '#' starts a\n"
-    "comment, where dump writes the names. Nothing is written on any error; every\n"
-    "failure, a failed write to standard output too, gives status 2.\n";
+    "In a text, each line holds a store number and its seven item ids (88, 0x58 or\n"
+    "$58); '#' starts a comment, where dump writes the names. A CSV table that begins\n"
+    "with dump's header line is read as a text. Nothing is written on any error;\n"
+    "every failure, a failed write to standard output too, gives status 2.\n";
 
 // The general help's column of summaries, and the indent of the synopses.
 constexpr std::size_t kSummaryColumn = 32;

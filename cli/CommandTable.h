@@ -19,7 +19,7 @@ class Invocation;
 enum Option : unsigned {
     kOutputOption = 1u << 0, // -o, --output=FILE
     kDryRunOption = 1u << 1, // --dry-run
-    kFormatOption = 1u << 2, // --format=ips|bps
+    kFormatOption = 1u << 2, // --format=FORMAT (dump's or patch's)
 };
 
 // An option as the command line spells it.
@@ -70,5 +70,6 @@ int runLoad(Invocation& invocation, const Arguments& arguments);
 int runDiff(Invocation& invocation, const Arguments& arguments);
 int runShow(Invocation& invocation, const Arguments& arguments);
 int runPatch(Invocation& invocation, const Arguments& arguments);
+int runFind(Invocation& invocation, const Arguments& arguments);
 
 } // namespace cli

@@ -12,6 +12,7 @@ namespace cli {
 
 inline constexpr int kSuccess = 0;
 inline constexpr int kDifferent = 1; // diff: the two sides differ
+inline constexpr int kNotFound = 1;  // find: no slot holds any of the items
 inline constexpr int kTrouble = 2;   // a usage error or a failed command
 
 // The descriptors a run reads and writes as its standard streams. Standard output

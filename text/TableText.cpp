@@ -344,11 +344,43 @@ std::vector<SlotChange> differences(const Stores& a, const Stores& b) {
     return changes;
 }
 
+namespace {
+
+std::string slotName(int store, int slot) {
+    return "store " + std::to_string(store) + " (" + std::string(catalog::kStoreNames[store]) +
+           ") slot " + std::to_string(slot);
+}
+
+std::string idAndName(std::uint8_t id) {
+    return std::to_string(id) + " " + itemName(id);
+}
+
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 std::string describe(const SlotChange& change) {
-    return "store " + std::to_string(change.store) + " (" +
-           std::string(catalog::kStoreNames[change.store]) + ") slot " +
-           std::to_string(change.slot) + ": " + std::to_string(change.from) + " " +
-           itemName(change.from) + " -> " + std::to_string(change.to) + " " + itemName(change.to);
+    return slotName(change.store, change.slot) + ": " + idAndName(change.from) + " -> " +
+           idAndName(change.to);
+}
+
+std::string describeSlot(int store, int slot, std::uint8_t id) {
+    return slotName(store, slot) + ": " + idAndName(id);
+}
+
+std::vector<std::uint8_t> itemsNamed(std::string_view part) {
+    std::string wanted(part);
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowered);
+    std::vector<std::uint8_t> items;
+    for (int id = 0; id < catalog::kItemCount; ++id) {
+        std::string name = itemName(std::uint8_t(id));
+        std::transform(name.begin(), name.end(), name.begin(), lowered);
+        if (name.find(wanted) != std::string::npos)
+            items.push_back(std::uint8_t(id));
+    }
+    return items;
 }
 
 } // namespace text

@@ -121,4 +121,10 @@ std::vector<SlotChange> differences(const Stores& a, const Stores& b);
 // "store 12 (Burglin Park Egg Stand) slot 3: 213 Big league bat -> 5 Broken gadget"
 std::string describe(const SlotChange& change);
 
+// "store 12 (Burglin Park Egg Stand) slot 3: 88 Cookie"
+std::string describeSlot(int store, int slot, std::uint8_t id);
+
+// The items whose name holds part, in any case (ASCII letters), in id order.
+std::vector<std::uint8_t> itemsNamed(std::string_view part);
+
 } // namespace text

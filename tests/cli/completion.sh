@@ -8,7 +8,7 @@ completion="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-touch rom.smc other.smc plain.sfc stores.txt my.bps my.ips notes.md
+touch rom.smc other.smc plain.sfc stores.txt sheet.csv my.bps my.ips notes.md
 mkdir folder
 passed=0 failed=0
 
@@ -30,24 +30,28 @@ offers() {
     fi
 }
 
-offers "--help --version diff dump load patch show " ""
+offers "--help --version diff dump find load patch show " ""
 offers "diff dump " d
-offers "--help --output= -o " dump -
+offers "--format= --help --output= -o " dump -
+offers "asm csv text " dump rom.smc --format ""
+offers "--help " find -
+offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " find ""
+offers " " find rom.smc "" # an ITEM: nothing to offer
 offers "--dry-run --help " load --
-offers "folder my.bps my.ips stores.txt " load x.smc ""
-offers "folder my.bps my.ips stores.txt " load --dry-run x.smc ""
+offers "folder my.bps my.ips sheet.csv stores.txt " load x.smc ""
+offers "folder my.bps my.ips sheet.csv stores.txt " load --dry-run x.smc ""
 offers "folder other.smc plain.sfc rom.smc " dump ""
-offers "folder my.bps my.ips notes.md other.smc plain.sfc rom.smc stores.txt " dump rom.smc -o ""
-offers "folder other.smc plain.sfc rom.smc stores.txt " diff rom.smc ""
+offers "folder my.bps my.ips notes.md other.smc plain.sfc rom.smc sheet.csv stores.txt " dump rom.smc -o ""
+offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " diff rom.smc ""
 offers "6 60 61 62 63 64 " show rom.smc 6
-offers "folder other.smc plain.sfc rom.smc stores.txt " patch rom.smc ""
+offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " patch rom.smc ""
 offers "bps ips " patch rom.smc other.smc --format ""
 offers "--format= --help --output= -o " patch rom.smc -
 # Bash splits a word at "=": --format=, --format=i and --output= as it gives them.
 offers "bps ips " patch rom.smc other.smc --format =
 offers "ips " patch rom.smc other.smc --format = i
-offers "folder my.bps my.ips notes.md other.smc plain.sfc rom.smc stores.txt " patch rom.smc other.smc --output =
+offers "folder my.bps my.ips notes.md other.smc plain.sfc rom.smc sheet.csv stores.txt " patch rom.smc other.smc --output =
 offers "my.bps my.ips " patch rom.smc other.smc --output = my
-offers "folder other.smc plain.sfc rom.smc stores.txt " patch --format = ips rom.smc ""
+offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " patch --format = ips rom.smc ""
 echo "completion: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,7 +2,8 @@
 # quendle-stores as a script runs it, with nothing but the programs (no Qt): a round
 # trip, a subset, bad texts that leave the image byte-identical, diff's statuses,
 # usage errors, -o through a link and into a device, and a full standard output;
-# images without a copier header, and patches between the two layouts.
+# images without a copier header, and patches between the two layouts; find, and
+# the CSV round trip through a spreadsheet's quoting and line ends.
 #
 # usage: quendle-stores.sh QUENDLE_STORES MAKEIMAGE VERSION
 set -uo pipefail
@@ -119,5 +120,38 @@ check "an image given as the patch is named as an image" bash -c \
     "! '$qs' load plain.sfc hack.smc 2>err4 &&
      grep -q 'is a ROM image, not a store table text or a patch' err4"
 check "the header-less image is byte-identical after the refusals" cmp plain.sfc plainkeep.sfc
+
+# find: every slot that holds an item, by id or by any part of a name; grep's
+# statuses. (The demo image's store 0 holds 1, Franklin badge, in slot 1.)
+check "find by a part of a name, in any case" status 0 "$qs" find clean.smc "RANKLIN B"
+check "a line for each slot, naming the item" bash -c \
+    "head -1 '$work/out' | grep -qx 'store 0 (Onett Drugstore 1) slot 1: 1 Franklin badge' &&
+     [ \$(grep -vc 'Franklin badge\$' '$work/out') -eq 0 ]"
+cp out franklin.out
+check "find by a hexadecimal id" status 0 "$qs" find clean.smc '$01'
+check "finds the same slots" cmp out franklin.out
+check "a part that several names hold finds them all (six ribbons)" bash -c \
+    "[ \$('$qs' find clean.smc ribbon | sed 's/.*: [0-9]* //' | sort -u | grep -ci ribbon) -eq 6 ]"
+check "nothing found is status 1" status 1 "$qs" find clean.smc 'Franklin badgeX'
+check "and says that no name holds it" grep -q '"Franklin badgeX": no item'"'"'s name holds it' err
+check "an id past 255 is status 2" status 2 "$qs" find clean.smc 256
+check "a text is searched: the stores it lists" bash -c \
+    "'$qs' find edited.txt 1 | grep -q '^store 12 (Burglin Park Egg Stand) slot 1: 1 Franklin badge\$'"
+
+# A spreadsheet's round trip: dump as CSV, edited as a spreadsheet saves it (every
+# field quoted, a byte order mark, CR LF, a hexadecimal id), then load and diff.
+check "dump --format csv" status 0 "$qs" dump clean.smc --format csv -o table.csv
+check "-o's extension chooses CSV too" bash -c "'$qs' dump clean.smc -o same.csv && cmp same.csv table.csv"
+check "the CSV diffs equal to the text" status 0 "$qs" diff table.csv stores.txt
+printf '\xEF\xBB\xBF' >sheet.csv
+awk -F, 'BEGIN { OFS = "," } NR > 1 && $1 == 7 { $7 = "0x58" }
+    { for (i = 1; i <= NF; i++) { sub(/\r$/, "", $i); $i = "\"" $i "\"" } print $0 "\r" }' table.csv >>sheet.csv
+cp keep.smc sheet.smc
+check "load takes the spreadsheet's CSV" status 0 "$qs" load sheet.smc sheet.csv
+check "and changes store 7's slot 3 alone" bash -c \
+    "'$qs' diff keep.smc sheet.smc | grep -c . | grep -qx 1 &&
+     '$qs' diff keep.smc sheet.smc | grep -q '^store 7 (.*) slot 3: .* -> 88 Cookie\$'"
+check "dump --format asm names the table's address" bash -c \
+    "'$qs' dump plain.sfc --format asm | grep -qx 'org \\\$D576B9'"
 
 report "quendle-stores script"

@@ -301,12 +301,15 @@ private slots:
         // An option is named as it was given, never by the word after it.
         QTest::newRow("-o is not diff's") << QStringList{"diff", "-o", "@out", "@rom", "@rom"}
                                           << "quendle-stores: invalid option -- 'o'\n";
-        QTest::newRow("--format is not dump's")
-            << QStringList{"dump", "--format", "ips", "@rom"}
+        QTest::newRow("--format is not show's")
+            << QStringList{"show", "--format", "ips", "@rom"}
             << "quendle-stores: unrecognized option '--format'\n";
-        QTest::newRow("--format= is not dump's")
+        QTest::newRow("--format= is not show's")
+            << QStringList{"show", "--format=ips", "@rom"}
+            << "quendle-stores: unrecognized option '--format'\n";
+        QTest::newRow("dump's formats are not patch's")
             << QStringList{"dump", "--format=ips", "@rom"}
-            << "quendle-stores: unrecognized option '--format'\n";
+            << "unknown format 'ips'; expected text, csv or asm";
         QTest::newRow("--output last is not diff's")
             << QStringList{"diff", "@rom", "@rom", "--output"}
             << "quendle-stores: unrecognized option '--output'\n";

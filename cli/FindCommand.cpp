@@ -1,0 +1,56 @@
+// find IMAGE ITEM...: every slot that holds one of the items, as grep finds lines.
+#include "CommandTable.h"
+#include "Invocation.h"
+#include "Quoting.h"
+
+#include <array>
+
+namespace cli {
+
+namespace {
+
+// The items an ITEM names: the id it is (decimal, 0x58, $58), else every item whose
+// name holds it.
+std::vector<std::uint8_t> itemsOf(Invocation& invocation, const std::string& item) {
+    if (item.empty())
+        refuseUsage("an empty ITEM would match every item; give an id or a part of a name");
+    if (const auto id = text::parseItemId(item)) {
+        if (*id > text::kLastItemId)
+            refuseUsage(text::quotedForTerminal(item) + ": there is no item " + item +
+                        "; ids run from 0 to 255");
+        return {std::uint8_t(*id)};
+    }
+    std::vector<std::uint8_t> items = text::itemsNamed(item);
+    if (items.empty())
+        invocation.say(text::quotedForTerminal(item) + ": no item's name holds it");
+    return items;
+}
+
+} // namespace
+
+int runFind(Invocation& invocation, const Arguments& arguments) {
+    const std::vector<std::string>& operands = arguments.operands;
+    expectOperands(operands, 2, std::size_t(-1));
+    std::array<bool, 256> wanted{};
+    for (std::size_t i = 1; i < operands.size(); ++i)
+        for (std::uint8_t id : itemsOf(invocation, operands[i]))
+            wanted[id] = true;
+    const text::Stores stores = invocation.storesOf(
+        operands[0], invocation.read(operands[0], kAcceptsImage | kAcceptsText));
+    bool found = false;
+    for (int s = store::kFirstStore; s <= store::kLastStore; ++s) {
+        if (!stores[std::size_t(s)])
+            continue;
+        const store::Record& record = *stores[std::size_t(s)];
+        for (int slot = store::kFirstSlot; slot <= store::kLastSlot; ++slot) {
+            const std::uint8_t id = record[std::size_t(slot - store::kFirstSlot)];
+            if (!wanted[id])
+                continue;
+            invocation.out().put(text::describeSlot(s, slot, id) + "\n");
+            found = true;
+        }
+    }
+    return found ? kSuccess : kNotFound;
+}
+
+} // namespace cli
