@@ -705,6 +705,18 @@ private slots:
         QVERIFY2(missing.err.contains("rom.smc\\033[2J\": cannot open: No such file"),
                  qPrintable(missing.err));
         QVERIFY(!missing.err.contains('\x1b'));
+        // A name inside a message's reason is escaped as well: a patch as long as an
+        // image, given as both operands of load, is refused as its own input.
+        const QString both = at(folder, "both\x1b[2J.ips");
+        QFile patch(both);
+        QVERIFY(patch.open(QIODevice::WriteOnly));
+        patch.write("PATCH");
+        patch.write(QByteArray(1407616, '\0'));
+        patch.close();
+        const Outcome same = run({"load", both, both});
+        QVERIFY2(same.err.contains("it is also ") && same.err.contains("both\\033[2J.ips)"),
+                 qPrintable(same.err));
+        QVERIFY(!same.err.contains('\x1b'));
     }
 
     // Numbers read alike in a text and on the command line; one voice for messages.

@@ -498,6 +498,41 @@ private slots:
         QVERIFY(Image::load(path).bytes == headered.bytes);
     }
 
+    // A TargetRead or a TargetCopy that starts before the table and runs into it: its
+    // bytes outside the table are the image's own, those inside are the new table's.
+    void aReadOrCopyAcrossTheTablesStartIsTaken() {
+        Folder folder;
+        const Image clean = smallImage();
+        const std::string path = folder.write("rom.smc", clean);
+        Image expected = clean;
+        expected.setRecord(0, {7, 6, 5, 4, 3, 2, 1});
+        const Bytes read{
+            clean.bytes[kTableOffset - 2], clean.bytes[kTableOffset - 1], 7, 6, 5, 4, 3, 2, 1};
+        const Bytes actions = action(0, kTableOffset - 2) + action(1, read.size(), read) +
+                              action(0, kSmallImage - kTableOffset - 7);
+        save(folder.path("across.bps"),
+             bps(kSmallImage, kSmallImage, actions, crcOf(clean.bytes), crcOf(expected.bytes)));
+        const Outcome loaded = run(folder, {"load", path, folder.path("across.bps")});
+        QVERIFY2(loaded.status == 0, loaded.err.c_str());
+        QVERIFY(Image::load(path).bytes == expected.bytes);
+
+        // A TargetCopy that writes across the table's start, reading the image's zeros
+        // from its first bytes: the two outside are the image's own, five of store 0's
+        // slots become 0.
+        const std::string other = folder.write("other.smc", clean);
+        Image zeroed = clean;
+        zeroed.setRecord(0, {0, 0, 0, 0, 0, 6, 7});
+        const Bytes copy = action(0, kTableOffset - 2) + action(3, 7, signedOffset(0)) +
+                           action(0, kSmallImage - kTableOffset - 5);
+        save(folder.path("copy.bps"),
+             bps(kSmallImage, kSmallImage, copy, crcOf(clean.bytes), crcOf(zeroed.bytes)));
+        QVERIFY(referenceBps(clean.bytes, bytesOf(readAll(folder.path("copy.bps")))) ==
+                zeroed.bytes);
+        const Outcome copied = run(folder, {"load", other, folder.path("copy.bps")});
+        QVERIFY2(copied.status == 0, copied.err.c_str());
+        QVERIFY(Image::load(other).bytes == zeroed.bytes);
+    }
+
     // A TargetCopy outside the table that reads target bytes on both sides of the
     // table's start gets the new table's bytes for those inside it: here they make
     // the copy equal to the image's own bytes, so the patch is taken.
@@ -695,6 +730,16 @@ private slots:
                               action(2, 7, signedOffset(std::int64_t(kSmallImage) - 3)),
                           crc, crc))
             << "reads past the source's end";
+        QTest::newRow("BPS: a SourceCopy that moves one byte past the end")
+            << bpsRow(bps(kSmallImage, kSmallImage,
+                          action(2, 1, signedOffset(std::int64_t(kSmallImage) + 1)), crc, crc))
+            << "moves past the end";
+        QTest::newRow("BPS: a SourceCopy one byte past the source's end")
+            << bpsRow(bps(kSmallImage, kSmallImage,
+                          action(0, kTableOffset) +
+                              action(2, 7, signedOffset(std::int64_t(kSmallImage) - 6)),
+                          crc, crc))
+            << "reads past the source's end";
         QTest::newRow("BPS: a TargetCopy of bytes not yet written")
             << bpsRow(bps(kSmallImage, kSmallImage, action(3, 4, signedOffset(0)), crc, crc))
             << "not yet written";
@@ -724,6 +769,12 @@ private slots:
         QTest::newRow("BPS: more actions than a store patch needs")
             << bpsRow(
                    bps(kSmallImage, kSmallImage, Bytes(patch::kMostBpsActions + 1, 0x80), crc, crc))
+            << "more than 4096 actions; a store patch needs a few hundred";
+        // Counted before the image is read: a patch of too many actions is refused as
+        // such even when it was made for an image of another size.
+        QTest::newRow("BPS: more actions than a store patch needs, for another image")
+            << bpsRow(bps(kSmallImage + 1, kSmallImage + 1, Bytes(patch::kMostBpsActions + 1, 0x80),
+                          crc, crc))
             << "more than 4096 actions; a store patch needs a few hundred";
         QTest::newRow("BPS: larger than any store patch of the image")
             << bpsRow(

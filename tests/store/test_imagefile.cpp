@@ -67,6 +67,8 @@ private slots:
             << qint64(4194305) << other << qint64(1407162) << qint64(1407616) << qint64(66001);
         QTest::newRow("a multiple of 1024, not of 32 KiB")
             << qint64(2049 * 1024) << other << qint64(1407162) << qint64(1407616) << qint64(66001);
+        QTest::newRow("a multiple of 16 KiB, not of 32 KiB")
+            << qint64(129 * 16384) << other << qint64(1407162) << qint64(1407616) << qint64(66001);
     }
     void layouts() {
         QFETCH(qint64, size);

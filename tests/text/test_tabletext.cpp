@@ -382,6 +382,10 @@ private slots:
         QTest::newRow("invalid UTF-8") << QByteArray("\x80\xff\xC3") << "\"\\x80\\xFF\\xC3\"";
         QTest::newRow("a C1 control") << QByteArray("\xC2\x9B") << "\"\\xC2\\x9B\"";
         QTest::newRow("an overlong form") << QByteArray("\xC0\xAF") << "\"\\xC0\\xAF\"";
+        QTest::newRow("a surrogate's bytes") << QByteArray("\xED\xA0\x80") << "\"\\xED\\xA0\\x80\"";
+        QTest::newRow("past U+10FFFF")
+            << QByteArray("\xF4\x90\x80\x80") << "\"\\xF4\\x90\\x80\\x80\"";
+        QTest::newRow("line ends") << QByteArray("a\nb\rc") << "\"a\\nb\\rc\"";
         QTest::newRow("a right-to-left override")
             << QByteArray("evil\xE2\x80\xAEtxt.smc") << "\"evil\\u202Etxt.smc\"";
         QTest::newRow("an isolate, a zero-width space, a byte order mark")
