@@ -106,13 +106,13 @@ void command(store::FileOps& ops, const std::vector<std::string>& arguments) {
 // read, the listed stores set, the changed ones written.
 void loadStores(store::FileOps& ops, const std::string& path,
                 const std::vector<text::ListedStore>& stores) {
-    const cli::TableChange change =
-        cli::readTableChange(ops, path, [&](const store::ImageFile&, store::Table table) {
+    const store::TableChange change =
+        store::readTableChange(ops, path, [&](const store::ImageFile&, store::Table table) {
             for (const text::ListedStore& store : stores)
                 table[store.store] = store.ids;
             return table;
         });
-    cli::writeTableChange(ops, path, change);
+    store::writeTableChange(ops, path, change);
 }
 
 // A BPS action, as the format writes it.

@@ -64,11 +64,11 @@ TableText Invocation::parseText(const std::string& name, const std::string& byte
            (text.errorCount == 1 ? " error" : " errors") + "; nothing was written");
 }
 
-TableChange Invocation::readImageChange(
+store::TableChange Invocation::readImageChange(
     const std::string& name,
     const std::function<store::Table(const store::ImageFile&, const store::Table&)>& change) {
     try {
-        return readTableChange(ops_, name, change);
+        return store::readTableChange(ops_, name, change);
     } catch (const FileError&) {
         // Only a file too short for an image can be a text or a patch here (a longer
         // one is taken as an image); the reader names its kind.

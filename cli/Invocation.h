@@ -55,7 +55,7 @@ public:
 
     // The table change of the image that name names (readTableChange); when the
     // file is too short to be an image, the refusal says what it is instead.
-    TableChange readImageChange(
+    store::TableChange readImageChange(
         const std::string& name,
         const std::function<store::Table(const store::ImageFile&, const store::Table&)>& change);
 

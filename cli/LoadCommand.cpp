@@ -34,7 +34,7 @@ int loadPatch(Invocation& invocation, const Arguments& arguments, const Input& f
     const patch::Format format =
         file.kind == InputKind::IpsPatch ? patch::Format::Ips : patch::Format::Bps;
     store::Layout imageLayout = store::Layout::OtherSize, madeFor = imageLayout;
-    const TableChange change = invocation.readImageChange(
+    const store::TableChange change = invocation.readImageChange(
         image, [&](const store::ImageFile& opened, const store::Table& table) {
             refuseSameFile(opened, file, name);
             try {
@@ -58,7 +58,7 @@ int loadPatch(Invocation& invocation, const Arguments& arguments, const Input& f
         invocation.putDifferences(text::allStores(change.original), text::allStores(change.target));
         return kSuccess;
     }
-    const LoadResult result = writeTableChange(invocation.ops(), image, change);
+    const store::LoadResult result = store::writeTableChange(invocation.ops(), image, change);
     invocation.say(loadedLine(image, result.changed,
                               std::string(result.changed == 1 ? " store" : " stores") +
                                   " changed by the patch"));
@@ -82,7 +82,7 @@ int runLoad(Invocation& invocation, const Arguments& arguments) {
     if (listing.kind != InputKind::Text)
         return loadPatch(invocation, arguments, listing);
     const text::TableText listed = invocation.parseText(file, listing.bytes);
-    const TableChange change =
+    const store::TableChange change =
         invocation.readImageChange(image, [&](const store::ImageFile& opened, store::Table table) {
             refuseSameFile(opened, listing, file);
             for (const text::ListedStore& store : listed.stores)
@@ -94,7 +94,7 @@ int runLoad(Invocation& invocation, const Arguments& arguments) {
         invocation.putDifferences(text::allStores(change.original), text::allStores(change.target));
         return kSuccess;
     }
-    const LoadResult result = writeTableChange(invocation.ops(), image, change);
+    const store::LoadResult result = store::writeTableChange(invocation.ops(), image, change);
     invocation.say(
         loadedLine(image, result.changed,
                    " of " + std::to_string(listed.stores.size()) + " listed stores changed"));

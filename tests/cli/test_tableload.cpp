@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 using namespace store;
-using namespace cli;
+using cli::lineFor;
 using fixtures::BadFile;
 using fixtures::Folder;
 using text::ListedStore;

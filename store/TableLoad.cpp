@@ -1,8 +1,6 @@
 #include "TableLoad.h"
 
-namespace cli {
-
-using namespace store;
+namespace store {
 
 namespace {
 
@@ -62,4 +60,4 @@ LoadResult writeTableChange(FileOps& ops, const std::string& path, const TableCh
     return result;
 }
 
-} // namespace cli
+} // namespace store
