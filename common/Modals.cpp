@@ -53,9 +53,8 @@ void widenForLongText(QMessageBox& box) {
     label->setMinimumWidth(std::min(widest, oneLine));
 }
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QString::fromLatin1(program::kTitle), breakableText(text),
-                    QMessageBox::Ok, parent);
+void showBox(QWidget* parent, const QString& caption, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, caption, breakableText(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText); // a path or a typed text is shown as it is, never as markup
     widenForLongText(box);
     box.exec();
@@ -63,12 +62,42 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
 
 } // namespace
 
+DesktopModals::DesktopModals() : caption_(QString::fromLatin1(program::kTitle)) {}
+
 void DesktopModals::message(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::NoIcon, text);
+    showBox(parent, caption_, QMessageBox::NoIcon, text);
 }
 
 void DesktopModals::error(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::Warning, text);
+    showBox(parent, caption_, QMessageBox::Warning, text);
+}
+
+Modals::SaveChoice DesktopModals::askToSave(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption_, breakableText(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
+}
+
+std::optional<QString> DesktopModals::chooseSaveFile(QWidget* parent, const QString& nameFilter,
+                                                     const QString& current) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(nameFilter);
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> DesktopModals::chooseOpenFile(QWidget* parent, const QString& nameFilter,

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -22,13 +23,33 @@ public:
     // last time (empty at first). Gives the chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseOpenFile(QWidget* parent, const QString& nameFilter,
                                                   const QString& current) = 0;
+
+    // The question before unsaved changes would be lost: Save (the default),
+    // Discard or Cancel.
+    enum class SaveChoice { Save, Discard, Cancel };
+    virtual SaveChoice askToSave(QWidget* parent, const QString& text) = 0;
+
+    // The file-save dialog, which asks before it replaces a file. Gives the chosen
+    // path, or nothing when cancelled.
+    virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QString& nameFilter,
+                                                  const QString& current) = 0;
 };
 
-// The real dialogs, shown modally.
+// The real dialogs, shown modally, captioned with caption (the editor's title by
+// default).
 class DesktopModals : public Modals {
 public:
+    DesktopModals();
+    explicit DesktopModals(QString caption) : caption_(std::move(caption)) {}
+
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& nameFilter,
                                           const QString& current) override;
+    SaveChoice askToSave(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseSaveFile(QWidget* parent, const QString& nameFilter,
+                                          const QString& current) override;
+
+private:
+    QString caption_;
 };

@@ -15,14 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
-#include <algorithm>
 #include <limits>
 #include <optional>
-#include <utility>
 
 using namespace editorLayout;
 using twips::place;
@@ -44,7 +40,8 @@ static void initEditorResources() {
 }
 
 EditorWindow::EditorWindow(Modals& modals, store::FileOps& files, QWidget* parent)
-    : QMainWindow(parent), modals_(modals), files_(files), fileDialog_(modals, this) {
+    : QMainWindow(parent), modals_(modals), files_(files), fileDialog_(modals, this),
+      drops_(files) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kCaption));
     initEditorResources();
@@ -67,31 +64,6 @@ EditorWindow::EditorWindow(Modals& modals, store::FileOps& files, QWidget* paren
 
 EditorWindow::~EditorWindow() = default;
 
-namespace {
-
-// The one local file that a drop holds (a file manager's text/uri-list), or nothing
-// for several files or anything that is not a local file.
-std::optional<QString> droppedFile(const QMimeData* data) {
-    if (!data || !data->hasUrls())
-        return std::nullopt;
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return std::nullopt;
-    return urls.front().toLocalFile();
-}
-
-// A drop that carries no bytes in any of its formats: its source no longer gives
-// them. Anything it does carry (two files, an address, a text) is what was dropped.
-bool carriesNothing(const QMimeData* data) {
-    if (!data)
-        return true;
-    const QStringList formats = data->formats();
-    return std::all_of(formats.begin(), formats.end(),
-                       [data](const QString& format) { return data->data(format).isEmpty(); });
-}
-
-} // namespace
-
 // Drops go to the window as a whole: no field or list takes a dropped path as text.
 void EditorWindow::acceptFileDrops() {
     for (QWidget* child : findChildren<QWidget*>())
@@ -99,61 +71,34 @@ void EditorWindow::acceptFileDrops() {
     setAcceptDrops(true);
 }
 
-std::optional<EditorWindow::DraggedFile> EditorWindow::fileNow(const QString& path) {
-    store::FileStatus status{};
-    const QByteArray name = path.toLocal8Bit();
-    if (store::retryInterrupted([&] { return files_.stat(name.constData(), &status); }) != 0)
-        return std::nullopt;
-    return DraggedFile{path, store::FileIdentity::of(status)};
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
 }
 
-void EditorWindow::takeDrag(QDragMoveEvent* event) {
-    const std::optional<QString> path = droppedFile(event->mimeData());
-    draggedFile_ = path ? fileNow(*path) : std::nullopt;
-    if (path)
+void EditorWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (drops_.dragMoved(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
-    takeDrag(event);
-}
-
-void EditorWindow::dragMoveEvent(QDragMoveEvent* event) {
-    takeDrag(event);
-}
-
 void EditorWindow::dragLeaveEvent(QDragLeaveEvent*) {
-    draggedFile_.reset();
+    drops_.dragLeft();
 }
 
 // A dropped file is opened as a file chosen in the dialog is, once the drop is done,
-// so that the drag source is not held while the path message is up. A drop whose
-// data is gone opens the file that the drag carried over the window, and only while
-// the path still names that very file.
+// so that the drag source is not held while the path message is up; and only if it
+// is still the file that was dropped (common/FileDrops.h).
 void EditorWindow::dropEvent(QDropEvent* event) {
-    std::optional<QString> path = droppedFile(event->mimeData());
-    const std::optional<DraggedFile> dragged = std::exchange(draggedFile_, std::nullopt);
-    std::optional<store::FileIdentity> expected;
-    if (!path && dragged && carriesNothing(event->mimeData())) {
-        path = dragged->path;
-        expected = dragged->identity;
-    }
-    const auto stillTheDraggedFile = [this, expected](const QString& file) {
-        if (!expected)
-            return true;
-        const std::optional<DraggedFile> now = fileNow(file);
-        return now && now->identity == *expected;
-    };
-    if (!path || !stillTheDraggedFile(*path)) {
+    const std::optional<DroppedFile> file = drops_.dropped(event->mimeData());
+    if (!file) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, file = *path, stillTheDraggedFile] {
-        if (stillTheDraggedFile(file))
-            openFile(file);
+    QTimer::singleShot(0, this, [this, file = *file] {
+        if (drops_.stillThere(file))
+            openFile(file.path);
     });
 }
 

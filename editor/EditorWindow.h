@@ -42,7 +42,7 @@
 
 #include "ChoiceList.h"
 #include "CommonDialog.h"
-#include "FileIdentity.h"
+#include "FileDrops.h"
 #include "StoreRecords.h"
 #include "StoreView.h"
 
@@ -119,14 +119,6 @@ protected:
 
 private:
     void acceptFileDrops();
-    // A path and which file it named when it was seen.
-    struct DraggedFile {
-        QString path;
-        store::FileIdentity identity;
-    };
-    void takeDrag(QDragMoveEvent* event);
-    // The file that path names now, or nothing when it cannot be seen.
-    std::optional<DraggedFile> fileNow(const QString& path);
     void createControls();
     void createMenus();
     void setTabOrder();
@@ -157,10 +149,8 @@ private:
     QAction* unlockAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
 
-    // The one local file that the drag over the window carries, as its last move
-    // read it, and which file its path named then: some drag sources no longer give
-    // their data once the drop comes.
-    std::optional<DraggedFile> draggedFile_;
+    // The rule that dropped files are opened by, and the drag it has seen.
+    FileDrops drops_;
 
     std::unique_ptr<AboutWindow> aboutWindow_; // made once per run, kept after the user closes it
 };

@@ -10,7 +10,7 @@
 class FakeModals : public Modals {
 public:
     struct Shown {
-        enum Kind { Message, Error, FileDialog } kind;
+        enum Kind { Message, Error, FileDialog, Question } kind;
         QString text; // the message, or for the dialog its name filter
     };
 
@@ -35,6 +35,31 @@ public:
         const QString answer = fileAnswers.empty() ? QString() : fileAnswers.front();
         if (!fileAnswers.empty())
             fileAnswers.pop_front();
+        if (answer.isNull())
+            return std::nullopt;
+        return std::make_optional(answer);
+    }
+
+    std::deque<SaveChoice> saveAnswers;  // nothing queued: the user cancels
+    int questions = 0;                   // how often askToSave was asked
+    std::deque<QString> saveFileAnswers; // a null QString cancels
+
+    SaveChoice askToSave(QWidget* parent, const QString& text) override {
+        lastParent = parent;
+        ++questions;
+        shown.push_back({Shown::Question, text});
+        const SaveChoice answer = saveAnswers.empty() ? SaveChoice::Cancel : saveAnswers.front();
+        if (!saveAnswers.empty())
+            saveAnswers.pop_front();
+        return answer;
+    }
+    std::optional<QString> chooseSaveFile(QWidget* parent, const QString& filter,
+                                          const QString&) override {
+        lastParent = parent;
+        shown.push_back({Shown::FileDialog, filter});
+        const QString answer = saveFileAnswers.empty() ? QString() : saveFileAnswers.front();
+        if (!saveFileAnswers.empty())
+            saveFileAnswers.pop_front();
         if (answer.isNull())
             return std::nullopt;
         return std::make_optional(answer);

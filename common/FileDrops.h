@@ -1,0 +1,41 @@
+#pragma once
+// The rule both windows open dropped files by. A drop of exactly one local file (a
+// file manager's text/uri-list) opens it; two files, an address or a text are
+// refused. Some drag sources no longer give their data once the drop comes: a drop
+// that carries no bytes at all opens the file that the drag carried over the
+// window, but only while its path still names the very file that the drag saw
+// (device, inode, birth time), so that no other file is ever opened and then saved.
+
+#include "FileIdentity.h"
+
+#include <QString>
+#include <optional>
+
+class QMimeData;
+
+// A file to open for a drop, and the file its path must still name (for a drop
+// whose data was gone).
+struct DroppedFile {
+    QString path;
+    std::optional<store::FileIdentity> expected;
+};
+
+class FileDrops {
+public:
+    explicit FileDrops(store::FileOps& files) : files_(files) {}
+
+    // A drag entered the window or moved over it: whether to take it (it carries one
+    // local file, which is remembered).
+    bool dragMoved(const QMimeData* data);
+    void dragLeft() { dragged_.reset(); }
+    // The drop: the file it opens, or nothing when it is refused.
+    std::optional<DroppedFile> dropped(const QMimeData* data);
+    // Whether file is still the one to open: its path names the file expected.
+    bool stillThere(const DroppedFile& file);
+
+private:
+    std::optional<store::FileIdentity> identityOf(const QString& path);
+
+    store::FileOps& files_;
+    std::optional<DroppedFile> dragged_;
+};
