@@ -1,0 +1,30 @@
+#pragma once
+// How a cell shows and edits its item. It shows a changed cell in bold, in the
+// palette's link colour (which reads on light and dark palettes alike), a cell that
+// differs from the compared clean image underlined, and a cell that matches the
+// find on the palette's highlight, faintly. It edits a cell in a field that lists
+// the 256 items by name, completes as one types, and takes an id (88, 0x58, $58)
+// too: Enter commits, Escape cancels.
+
+#include <QStyledItemDelegate>
+#include <optional>
+
+class ItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+    // The item that a typed text names: an id, "Name (id)" as the list shows it, or
+    // a name (the first item of that name, in any case); nothing for anything else.
+    static std::optional<int> itemOf(const QString& typed);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};

@@ -1,0 +1,108 @@
+#include "TableFiles.h"
+
+#include "FileError.h"
+#include "Inputs.h"
+#include "Output.h"
+#include "TableLoad.h"
+#include "TableText.h"
+
+namespace tablefiles {
+
+using store::Failure;
+using store::FileError;
+
+namespace {
+
+// No operand of the window is standard input.
+constexpr int kNoStandardInput = -1;
+
+// A text's errors as one refusal: the first, and how many there are.
+[[noreturn]] void refuseText(const std::string& file, const text::TableText& read) {
+    const text::TextError& first = read.errors.front();
+    std::string reason = "line " + std::to_string(first.line) + ": " +
+                         (first.text.empty() ? "" : "\"" + first.text + "\": ") + "expected " +
+                         first.expected;
+    if (read.errorCount > 1)
+        reason += " (and " + std::to_string(read.errorCount - 1) + " more errors)";
+    throw FileError(Failure::Refused, file, reason).nothingWritten();
+}
+
+} // namespace
+
+store::ImageTable readImage(store::FileOps& ops, const std::string& path) {
+    return store::readImageTableOf(ops, path);
+}
+
+int save(store::FileOps& ops, const std::string& path, const store::ImageTable& read,
+         const store::Table& shown) {
+    const store::TableChange change{read.table, shown, {read.identity, read.layout}};
+    return store::writeTableChange(ops, path, change).changed;
+}
+
+store::Table applied(store::FileOps& ops, const std::string& image, const store::Table& read,
+                     const std::string& file) {
+    cli::Input input;
+    try {
+        input = cli::readInput(ops, file, kNoStandardInput, cli::kAcceptsText | cli::kAcceptsPatch);
+    } catch (const FileError& error) {
+        throw error.nothingWritten();
+    }
+    if (input.kind == cli::InputKind::Text) {
+        const text::TableText listed = text::parseTableText(input.bytes);
+        if (listed.errorCount != 0)
+            refuseText(file, listed);
+        store::Table table = read;
+        for (const text::ListedStore& store : listed.stores)
+            table[std::size_t(store.store)] = store.ids;
+        return table;
+    }
+    const patch::Format format =
+        input.kind == cli::InputKind::IpsPatch ? patch::Format::Ips : patch::Format::Bps;
+    const store::TableChange change = store::readTableChange(
+        ops, image, [&](const store::ImageFile& opened, const store::Table& table) {
+            if (opened.identity() == input.identity)
+                throw FileError(Failure::Refused, image,
+                                "input file is output file (it is also " + file + ")");
+            try {
+                return patch::applyPatch(format, input.bytes, patch::FileImageBytes(opened),
+                                         opened.layout(), table)
+                    .table;
+            } catch (const patch::PatchError& refusal) {
+                throw FileError(Failure::Refused, file, refusal.what());
+            }
+        });
+    return change.target;
+}
+
+void exportText(store::FileOps& ops, const std::string& output, const store::Table& table,
+                const store::FileIdentity& image) {
+    cli::writeOutputFile(ops, output, text::formatTableText(table), cli::Content::Text, {image});
+}
+
+void exportPatch(store::FileOps& ops, const std::string& clean, const std::string& output,
+                 patch::Format format, const store::Table& table,
+                 const store::FileIdentity& image) {
+    std::string bytes;
+    store::FileIdentity cleanIdentity;
+    store::readTableChange(
+        ops, clean, [&](const store::ImageFile& opened, const store::Table& cleanTable) {
+            cleanIdentity = opened.identity();
+            const auto seen = std::uint64_t(opened.length() - store::headerBytes(opened.layout()));
+            if (format == patch::Format::Bps && seen > patch::kLargestBpsImage)
+                throw FileError(Failure::Refused, clean,
+                                "holds " + std::to_string(seen) +
+                                    " bytes; a BPS patch is applied to images of at most " +
+                                    std::to_string(patch::kLargestBpsImage >> 20) +
+                                    " MiB, so export an IPS patch");
+            try {
+                bytes = patch::makePatch(format, patch::FileImageBytes(opened), opened.layout(),
+                                         cleanTable, table);
+            } catch (const patch::PatchError& refusal) {
+                throw FileError(Failure::Refused, clean, refusal.what());
+            }
+            return cleanTable;
+        });
+    cli::writeOutputFile(ops, output, bytes, cli::Content::Binary, {image, cleanIdentity});
+}
+
+} // namespace tablefiles

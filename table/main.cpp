@@ -1,0 +1,56 @@
+// QuendleStoreTable [FILE]: the whole store table of one image in one window, and
+// FILE opened in it at start-up. --help and --version print and exit without a
+// display; the options every Qt program takes are left to Qt.
+#include "CommandLine.h"
+#include "Modals.h"
+#include "ProgramInfo.h"
+#include "TableWindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+constexpr char kProgram[] = "QuendleStoreTable";
+constexpr char kDesktopFileName[] = "org.quendlestoreedit.QuendleStoreTable";
+
+constexpr char kUsage[] =
+    "Usage: %s [OPTION] [FILE]\n"
+    "Edit the whole store table of a SNES ROM image in one window: its 65 stores of\n"
+    "seven item slots, edited in place, found, undone, and saved together.\n"
+    "\n"
+    "With FILE, the window opens that image at start-up, as File > Open would.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "The options of every Qt program are taken too: -style STYLE, -platform NAME,\n"
+    "-reverse, -stylesheet FILE, -qwindowgeometry GEOMETRY and the others.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const commandline::Arguments arguments = commandline::parse(argc, argv, "the window");
+    if (const auto status =
+            commandline::answerWithoutWindow(arguments, kProgram, kUsage, "the window"))
+        return *status;
+    commandline::holdBackStartupMessages(kProgram);
+    QApplication app(argc, argv);
+    commandline::releaseStartupMessages();
+
+    QApplication::setOrganizationName(QStringLiteral("QuendleStoreEdit"));
+    QApplication::setApplicationName(QString::fromLatin1(kProgram));
+    QApplication::setApplicationVersion(QString::fromLatin1(program::kVersionText));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    DesktopModals modals(QStringLiteral("Quendle store table"));
+    store::PosixFileOps files;
+    TableWindow window(modals, files);
+    window.show();
+    if (arguments.file) {
+        const QString path =
+            QFileInfo(QString::fromLocal8Bit(arguments.file->c_str())).absoluteFilePath();
+        QTimer::singleShot(0, &window, [&window, path] { window.openFile(path); });
+    }
+    return QApplication::exec();
+}
