@@ -3,8 +3,9 @@
 #include "StoreTableModel.h"
 #include "TableText.h"
 
-#include <QComboBox>
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -22,20 +23,45 @@ std::optional<int> ItemDelegate::itemOf(const QString& typed) {
     return std::nullopt;
 }
 
+ItemEditor::ItemEditor(QWidget* parent) : QComboBox(parent) {
+    setObjectName(QStringLiteral("itemEditor"));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(20);
+    for (int id = 0; id <= text::kLastItemId; ++id)
+        addItem(StoreTableModel::itemText(std::uint8_t(id)), id);
+    completer()->setCompletionMode(QCompleter::PopupCompletion);
+    completer()->setFilterMode(Qt::MatchContains);
+    completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    completer()->popup()->installEventFilter(this);
+    lineEdit()->installEventFilter(this);
+    setAccessibleName(tr("Item"));
+}
+
+bool ItemEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QAbstractItemView* list = completer()->popup();
+            if (watched == list && list->currentIndex().isValid())
+                lineEdit()->setText(list->currentIndex().data().toString());
+            list->hide();
+            emit entered();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex&) const {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QStringLiteral("itemEditor"));
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    list->setMaxVisibleItems(20);
-    for (int id = 0; id <= text::kLastItemId; ++id)
-        list->addItem(StoreTableModel::itemText(std::uint8_t(id)), id);
-    list->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    list->completer()->setFilterMode(Qt::MatchContains);
-    list->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    list->setAccessibleName(tr("Item"));
-    return list;
+    auto* editor = new ItemEditor(parent);
+    auto* self = const_cast<ItemDelegate*>(this); // the signals of a const delegate
+    connect(editor, &ItemEditor::entered, self, [self, editor] {
+        emit self->commitData(editor);
+        emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    });
+    return editor;
 }
 
 void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

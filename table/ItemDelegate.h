@@ -6,8 +6,26 @@
 // the 256 items by name, completes as one types, and takes an id (88, 0x58, $58)
 // too: Enter commits, Escape cancels.
 
+#include <QComboBox>
 #include <QStyledItemDelegate>
 #include <optional>
+
+// The item editor: an editable list of the 256 items whose completion list takes
+// Enter as the field does (the typed text, or the entry chosen in the list), so
+// that one Enter commits, whether the list is shown or not.
+class ItemEditor : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit ItemEditor(QWidget* parent);
+
+signals:
+    // Enter or Return: what the field holds is to be committed.
+    void entered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 class ItemDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
@@ -101,7 +102,9 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setAlternatingRowColors(true);
     view_->setWordWrap(false);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every name whole: the columns as wide as their longest item, scrolled when the
+    // window is narrower.
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view_->setCornerButtonEnabled(false);
     view_->installEventFilter(this);
@@ -121,8 +124,10 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     view_->viewport()->setAcceptDrops(false);
 
     QSettings settings;
-    if (!restoreGeometry(settings.value(kGeometryKey).toByteArray()))
-        resize(kDefaultWidth, kDefaultHeight);
+    if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
+        const QSize room = screen()->availableGeometry().size() * 9 / 10;
+        resize(std::min(kDefaultWidth, room.width()), std::min(kDefaultHeight, room.height()));
+    }
     fillRecentMenu();
     updateTitle();
     updateStatus();

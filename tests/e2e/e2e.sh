@@ -2,10 +2,12 @@
 # End-to-end: the real program in a real X server (Xvfb, with the openbox window
 # manager), driven by synthetic keys through xdotool, as a person would, and by the
 # mouse for one drag of a file onto the window. After each Save the image is
-# compared with the bytes expected; captions are read from the windows. Every wait is on a window appearing or going, with a deadline.
+# compared with the bytes expected; captions are read from the windows. Every wait
+# is on a window appearing or going, with a deadline.
 #
-# usage: e2e.sh PROGRAM MAKEIMAGE REVISION DRAGSOURCE (REVISION: the About caption's
-# revision number; DRAGSOURCE: a program that drags a file as a file manager does)
+# usage: e2e.sh PROGRAM MAKEIMAGE REVISION DRAGSOURCE GRABWINDOW (REVISION: the
+# About caption's revision number; DRAGSOURCE: a program that drags a file as a
+# file manager does; GRABWINDOW: one that saves a window as PNG, for failures)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -13,82 +15,9 @@ program="$(realpath "$1")"
 makeimage="$(realpath "$2")"
 revision="$3"
 dragsource="$(realpath "$4")"
-work="$(mktemp -d)"
-artifacts="$PWD" # a screenshot of a failure lands here
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -n "${E2E_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+grabwindow="$(realpath "$5")"
+source "$here/xsession.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    xdotool search --name . getwindowname %@ >&2 2>/dev/null || true
-    command -v import >/dev/null && import -window root "$artifacts/e2e-failure.png" 2>/dev/null || true
-    exit 1
-}
-
-# A free display of our own.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# The window manager is up once it owns the screen's WM selection.
-for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
-
-# wait_window NAME-REGEX: prints the id of a visible window so named, within 10 s.
-wait_window() {
-    local id
-    for _ in $(seq 200); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
-    done
-    fail "no window named /$1/ appeared"
-}
-# wait_active ID: waits until window ID has the keyboard focus, within 10 s.
-wait_active() {
-    for _ in $(seq 200); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the focus"
-}
-# wait_gone NAME-REGEX: waits until no visible window is so named, within 10 s.
-wait_gone() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    fail "window /$1/ did not go"
-}
-# wait_popup: waits until the program shows one more window than the main ones.
-windows_of_program() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
-wait_windows() {
-    for _ in $(seq 200); do
-        [ "$(windows_of_program)" -eq "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "expected $1 windows of the program, saw $(windows_of_program)"
-}
-keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
-caption() { xdotool getwindowname "$1"; }
-
-# changes ORIGINAL IMAGE: "position:new" per changed byte (1-based, decimal).
-changes() {
-    local position old new out=()
-    while read -r position old new; do
-        out+=("$position:$((8#$new))") # cmp -l gives the bytes in octal
-    done < <(cmp -l "$1" "$2" || true)
-    echo "${out[*]}"
-}
 save_and_confirm() {
     keys space
     wait_active "$(wait_window '^QuendleStoreEdit$')"
