@@ -2,8 +2,9 @@
 # Checks the Debian packages that scripts/package built from the one source package:
 # lintian with no error and no warning on both, the files each holds, the editor's
 # dependencies on the Qt 6 libraries and the command's on none, stripped and
-# hardened binaries with their -dbgsym packages, valid desktop entry (offered for
-# SNES ROM images) and AppStream metainfo, the bash completion, and the version each program reports.
+# hardened binaries with their -dbgsym packages, valid desktop entries (both offered
+# for SNES ROM images) and AppStream metainfo, the bash completion, and the version
+# each program reports.
 #
 # usage: check-package.sh PROJECT_DIR
 set -uo pipefail
@@ -34,6 +35,9 @@ command_holds() { grep -qxF "./$1" <<<"$command_files"; }
 for path in usr/bin/QuendleStoreEdit usr/share/man/man1/QuendleStoreEdit.1.gz \
     usr/share/applications/org.quendlestoreedit.QuendleStoreEdit.desktop \
     usr/share/metainfo/org.quendlestoreedit.QuendleStoreEdit.metainfo.xml \
+    usr/bin/QuendleStoreTable usr/share/man/man1/QuendleStoreTable.1.gz \
+    usr/share/applications/org.quendlestoreedit.QuendleStoreTable.desktop \
+    usr/share/metainfo/org.quendlestoreedit.QuendleStoreTable.metainfo.xml \
     usr/share/doc/quendlestoreedit/copyright usr/share/doc/quendlestoreedit/changelog.gz; do
     check "the editor's package holds $path" holds "$path"
 done
@@ -66,14 +70,16 @@ check "the binary is stripped" bash -c "! readelf -S '$binary' | grep -q '\.debu
 check "the binary binds now (relro, bindnow)" bash -c "readelf -d '$binary' | grep -q 'BIND_NOW' && readelf -lW '$binary' | grep -q GNU_RELRO"
 check "the binary uses fortified calls" bash -c "readelf --dyn-syms -W '$binary' | grep -q '_chk@'"
 check "the binary has a stack protector" bash -c "readelf --dyn-syms -W '$binary' | grep -q '__stack_chk_fail'"
-check "the desktop entry is valid" desktop-file-validate \
-    "$work/root/usr/share/applications/org.quendlestoreedit.QuendleStoreEdit.desktop"
-check "file managers offer the editor for SNES ROM images" bash -c \
+for program in QuendleStoreEdit QuendleStoreTable; do
+    check "$program's desktop entry is valid" desktop-file-validate \
+        "$work/root/usr/share/applications/org.quendlestoreedit.$program.desktop"
+    check "$program's AppStream metainfo is valid" appstreamcli validate --no-net \
+        "$work/root/usr/share/metainfo/org.quendlestoreedit.$program.metainfo.xml"
+done
+check "file managers offer both windows for SNES ROM images" bash -c \
     "cp -r '$work/root/usr/share/applications' '$work/applications' &&
      update-desktop-database '$work/applications' &&
-     grep -qxF 'application/vnd.nintendo.snes.rom=org.quendlestoreedit.QuendleStoreEdit.desktop;' '$work/applications/mimeinfo.cache'"
-check "the editor's AppStream metainfo is valid" appstreamcli validate --no-net \
-    "$work/root/usr/share/metainfo/org.quendlestoreedit.QuendleStoreEdit.metainfo.xml"
+     grep -qxF 'application/vnd.nintendo.snes.rom=org.quendlestoreedit.QuendleStoreEdit.desktop;org.quendlestoreedit.QuendleStoreTable.desktop;' '$work/applications/mimeinfo.cache'"
 check "the command's AppStream metainfo is valid" appstreamcli validate --no-net \
     "$work/root/usr/share/metainfo/org.quendlestoreedit.quendle_stores.metainfo.xml"
 check "the installed completion offers the commands" bash -c \
@@ -84,6 +90,8 @@ check "the command's binary is stripped and binds now" bash -c \
     "! readelf -S '$command_binary' | grep -q '\.debug_info' && readelf -d '$command_binary' | grep -q BIND_NOW"
 check "the editor reports the package's version" \
     bash -c "[ \"\$(env -u DISPLAY '$binary' --version)\" = 'QuendleStoreEdit $version' ]"
+check "the table window reports the package's version" \
+    bash -c "[ \"\$(env -u DISPLAY '$work/root/usr/bin/QuendleStoreTable' --version)\" = 'QuendleStoreTable $version' ]"
 check "quendle-stores reports the package's version" \
     bash -c "[ \"\$('$work/root/usr/bin/quendle-stores' --version)\" = 'quendle-stores $version' ]"
 check "quendle-stores links no Qt library" \
