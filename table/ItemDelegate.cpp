@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 std::optional<int> ItemDelegate::itemOf(const QString& typed) {
     const QString text = typed.trimmed();
@@ -53,6 +55,38 @@ bool ItemEditor::eventFilter(QObject* watched, QEvent* event) {
     return QComboBox::eventFilter(watched, event);
 }
 
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+} // namespace
+
+double ItemDelegate::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ItemDelegate::changedColour(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    QColor colour = palette.color(QPalette::Link);
+    const QColor toward = luminance(base) < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    // Mixed toward white on a dark base, black on a light one, a tenth at a time.
+    for (int step = 1; step <= 10 && contrast(colour, base) < kLeastContrast; ++step) {
+        const double keep = 1.0 - step / 10.0;
+        const QColor link = palette.color(QPalette::Link);
+        colour = QColor::fromRgbF(float(link.redF() * keep + toward.redF() * (1 - keep)),
+                                  float(link.greenF() * keep + toward.greenF() * (1 - keep)),
+                                  float(link.blueF() * keep + toward.blueF() * (1 - keep)));
+    }
+    return colour;
+}
+
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex&) const {
     auto* editor = new ItemEditor(parent);
@@ -83,7 +117,7 @@ void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     const QPalette& palette = option->palette;
     if (index.data(StoreTableModel::ChangedRole).toBool()) {
         option->font.setBold(true);
-        option->palette.setColor(QPalette::Text, palette.color(QPalette::Link));
+        option->palette.setColor(QPalette::Text, changedColour(palette));
     }
     if (index.data(StoreTableModel::DiffersFromCleanRole).toBool())
         option->font.setUnderline(true);

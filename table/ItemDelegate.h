@@ -6,6 +6,7 @@
 // the 256 items by name, completes as one types, and takes an id (88, 0x58, $58)
 // too: Enter commits, Escape cancels.
 
+#include <QColor>
 #include <QComboBox>
 #include <QStyledItemDelegate>
 #include <optional>
@@ -42,6 +43,14 @@ public:
     // The item that a typed text names: an id, "Name (id)" as the list shows it, or
     // a name (the first item of that name, in any case); nothing for anything else.
     static std::optional<int> itemOf(const QString& typed);
+
+    // The colour of a changed cell's text: the palette's link colour, made lighter
+    // or darker where it would not read on the palette's base (a dark palette that
+    // keeps the default blue links), to a contrast of at least kLeastContrast.
+    static constexpr double kLeastContrast = 3.0;
+    static QColor changedColour(const QPalette& palette);
+    // The contrast ratio of two colours, as WCAG defines it: 1 to 21.
+    static double contrast(const QColor& a, const QColor& b);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

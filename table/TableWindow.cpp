@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -48,6 +49,7 @@ constexpr int kMostRecentFiles = 8;
 constexpr char kGeometryKey[] = "geometry";
 constexpr char kRecentKey[] = "recentFiles";
 constexpr int kDefaultWidth = 1100, kDefaultHeight = 700;
+constexpr int kRowPadding = 6; // pixels above and below a row's text
 
 std::size_t at(int index) {
     return std::size_t(index);
@@ -102,10 +104,11 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setAlternatingRowColors(true);
     view_->setWordWrap(false);
-    // Every name whole: the columns as wide as their longest item, scrolled when the
-    // window is narrower.
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every name whole: the columns as wide as the longest item name, scrolled when
+    // the window is narrower. Set once, so that an edit does not measure the table.
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + kRowPadding);
     view_->setCornerButtonEnabled(false);
     view_->installEventFilter(this);
     setCentralWidget(view_);
@@ -123,6 +126,7 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     view_->setAcceptDrops(false);
     view_->viewport()->setAcceptDrops(false);
 
+    fitColumns();
     QSettings settings;
     if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
         const QSize room = screen()->availableGeometry().size() * 9 / 10;
@@ -135,6 +139,23 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
 }
 
 TableWindow::~TableWindow() = default;
+
+// Each slot column as wide as the longest item name that it could show, whatever
+// the table holds, at the view's font.
+void TableWindow::fitColumns() {
+    int widest = 0;
+    const QFontMetrics metrics(view_->font());
+    QFont bold = view_->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    for (int id = 0; id <= text::kLastItemId; ++id)
+        widest = std::max(
+            widest, boldMetrics.horizontalAdvance(StoreTableModel::itemText(std::uint8_t(id))));
+    const int margin = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
+                       metrics.averageCharWidth() * 2;
+    for (int column = 0; column < kSlotsPerStore; ++column)
+        view_->setColumnWidth(column, widest + margin);
+}
 
 void TableWindow::createActions() {
     QMenu* file = menuBar()->addMenu(tr("&File"));

@@ -362,6 +362,30 @@ private slots:
         QVERIFY(QFile(QString::fromStdString(textPath)).size() > 0);
     }
 
+    // A changed cell's colour reads on light and dark palettes, the default blue
+    // link on a dark base among them.
+    void changedCellsReadOnAnyPalette_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("link");
+        QTest::newRow("light, blue links") << QColor(Qt::white) << QColor(Qt::blue);
+        QTest::newRow("dark, the default blue links")
+            << QColor(0x20, 0x20, 0x20) << QColor(Qt::blue);
+        QTest::newRow("dark, light links") << QColor(0x23, 0x26, 0x29) << QColor(0x29, 0x80, 0xB9);
+        QTest::newRow("black, dark links") << QColor(Qt::black) << QColor(0x00, 0x00, 0x80);
+    }
+    void changedCellsReadOnAnyPalette() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, link);
+        QPalette palette;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Link, link);
+        const QColor shown = ItemDelegate::changedColour(palette);
+        QVERIFY2(ItemDelegate::contrast(shown, base) >= ItemDelegate::kLeastContrast,
+                 qPrintable(shown.name()));
+        if (ItemDelegate::contrast(link, base) >= ItemDelegate::kLeastContrast)
+            QCOMPARE(shown, link); // a link colour that reads is kept as it is
+    }
+
     // The item editor takes a name, "Name (id)" and an id in any of its forms.
     void theItemEditorTakesNamesAndIds_data() {
         QTest::addColumn<QString>("typed");
