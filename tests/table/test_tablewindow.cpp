@@ -13,13 +13,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QUndoStack>
+#include <QUrl>
 #include <filesystem>
 
 using fixtures::Folder;
@@ -384,6 +387,30 @@ private slots:
                  qPrintable(shown.name()));
         if (ItemDelegate::contrast(link, base) >= ItemDelegate::kLeastContrast)
             QCOMPARE(shown, link); // a link colour that reads is kept as it is
+    }
+
+    // A dropped local file opens as in the editor; two files are refused.
+    void droppedFilesOpenByTheEditorsRule() {
+        Table t;
+        t.open(twoLayoutImage(tools::kDemoImageLength, 14));
+        const auto dropped = QString::fromStdString(
+            t.folder.write("drop.sfc", twoLayoutImage(tools::kHeaderlessImageLength, 15)));
+        const QPoint middle = t.window.rect().center();
+        QMimeData two, one;
+        two.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(dropped)});
+        one.setUrls({QUrl::fromLocalFile(dropped)});
+        QDropEvent refused(QPointF(middle), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&t.window, &refused);
+        QVERIFY(!refused.isAccepted());
+        QDragEnterEvent enter(middle, Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&t.window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent taken(QPointF(middle), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&t.window, &taken);
+        QVERIFY(taken.isAccepted());
+        QCoreApplication::processEvents();
+        QCOMPARE(t.window.fileName(), dropped);
+        QVERIFY(t.window.statusText().contains("Without a copier header"));
     }
 
     // The item editor takes a name, "Name (id)" and an id in any of its forms.
