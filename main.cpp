@@ -21,12 +21,7 @@ constexpr char kUsage[] =
     "shown by name; Save writes a store's seven bytes back into the image in place.\n"
     "\n"
     "With FILE, the editor opens that image at start-up, as File > OpenRom would.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "\n"
-    "The options of every Qt program are taken too: -style STYLE, -platform NAME,\n"
-    "-reverse, -stylesheet FILE, -qwindowgeometry GEOMETRY and the others.\n";
+    "\n";
 
 } // namespace
 

@@ -6,8 +6,6 @@
 #include "Quoting.h"
 #include "Spreadsheet.h"
 
-#include <cctype>
-
 namespace cli {
 
 namespace {
@@ -27,11 +25,7 @@ DumpFormat formatFor(const std::optional<std::string>& told,
         refuseUsage("unknown format '" + text::escaped(*told) + "'; expected text, csv or asm");
     }
     if (output) {
-        const std::size_t dot = output->find_last_of("./");
-        std::string extension =
-            dot != std::string::npos && (*output)[dot] == '.' ? output->substr(dot + 1) : "";
-        for (char& c : extension)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string extension = extensionOf(*output);
         if (extension == "csv")
             return DumpFormat::Csv;
         if (extension == "asm")

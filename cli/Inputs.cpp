@@ -63,16 +63,6 @@ InputKind kindOf(const FirstBytes& first, std::uint64_t size, unsigned accepts) 
     return InputKind::Text; // read as a text, whose errors then say what is wrong
 }
 
-// The lower-case extension of a file's name, without its dot.
-std::string extensionOf(const std::string& name) {
-    const std::size_t dot = name.find_last_of("./");
-    std::string extension =
-        dot != std::string::npos && name[dot] == '.' ? name.substr(dot + 1) : std::string();
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 // A patch cut short inside its magic bytes ("PAT", or an empty file named .ips or
 // .bps) is named as the patch it was, not read as a bad text. whole: all its bytes.
 void refuseCutPatch(const std::string& name, std::string_view whole) {
@@ -250,6 +240,15 @@ Input readStream(FileOps& ops, const std::string& name, int fd, const store::Fil
 }
 
 } // namespace
+
+std::string extensionOf(const std::string& name) {
+    const std::size_t dot = name.find_last_of("./");
+    std::string extension =
+        dot != std::string::npos && name[dot] == '.' ? name.substr(dot + 1) : std::string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
 
 const char* kindName(InputKind kind) {
     switch (kind) {

@@ -36,6 +36,10 @@ struct Input {
     store::FileIdentity identity; // the file read, to tell an input from the output
 };
 
+// The lower-case extension of a file's name, without its dot ("" for none): the
+// format that an output's or an operand's name asks for.
+std::string extensionOf(const std::string& name);
+
 // "a ROM image", "a store table text", "an IPS patch", "a BPS patch".
 const char* kindName(InputKind kind);
 

@@ -28,11 +28,7 @@ patch::Format formatFor(const std::optional<std::string>& told,
         refuseUsage("unknown format '" + text::escaped(*told) + "'; expected ips or bps");
     }
     if (output) {
-        const std::size_t dot = output->find_last_of("./");
-        std::string extension =
-            dot != std::string::npos && (*output)[dot] == '.' ? output->substr(dot + 1) : "";
-        for (char& c : extension)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string extension = extensionOf(*output);
         if (extension == "ips")
             return patch::Format::Ips;
         for (const char* other : kOtherPatchExtensions)

@@ -14,6 +14,14 @@ namespace commandline {
 namespace {
 
 constexpr int kUsageError = 2;
+
+// The end of every window program's help: its options, and Qt's.
+constexpr char kOptionsHelp[] =
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "The options of every Qt program are taken too: -style STYLE, -platform NAME,\n"
+    "-reverse, -stylesheet FILE, -qwindowgeometry GEOMETRY and the others.\n";
 constexpr int kNoDisplay = 1;
 
 // The options every Qt program takes, which QApplication removes from the command
@@ -121,6 +129,7 @@ std::optional<int> answerWithoutWindow(const Arguments& arguments, const char* p
     }
     if (arguments.help) {
         std::printf(usage, program);
+        std::fputs(kOptionsHelp, stdout);
         return EXIT_SUCCESS;
     }
     if (arguments.version) {

@@ -22,8 +22,9 @@ struct Arguments {
 Arguments parse(int argc, char** argv, const char* shower);
 
 // What to do before any window: print a usage error, the help (usage, with %s for
-// the program's name) or the version, or say that there is no display; the exit
-// status then, or nothing to go on.
+// the program's name, then the options that every window program takes) or the
+// version, or say that there is no display; the exit status then, or nothing to go
+// on.
 std::optional<int> answerWithoutWindow(const Arguments& arguments, const char* program,
                                        const char* usage, const char* shower);
 

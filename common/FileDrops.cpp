@@ -1,7 +1,9 @@
 #include "FileDrops.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
@@ -65,4 +67,25 @@ bool FileDrops::stillThere(const DroppedFile& file) {
         return true;
     const auto now = identityOf(file.path);
     return now && *now == *file.expected;
+}
+
+void FileDrops::take(QDragMoveEvent* event) {
+    if (dragMoved(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileDrops::drop(QDropEvent* event, QObject* context,
+                     std::function<void(const QString&)> open) {
+    const std::optional<DroppedFile> file = dropped(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    QTimer::singleShot(0, context, [this, file = *file, open = std::move(open)] {
+        if (stillThere(file))
+            open(file.path);
+    });
 }

@@ -9,9 +9,13 @@
 #include "FileIdentity.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
+class QObject;
 
 // A file to open for a drop, and the file its path must still name (for a drop
 // whose data was gone).
@@ -32,6 +36,13 @@ public:
     std::optional<DroppedFile> dropped(const QMimeData* data);
     // Whether file is still the one to open: its path names the file expected.
     bool stillThere(const DroppedFile& file);
+
+    // A window's drag events by this rule: a drag entered or moved is taken or
+    // refused; a drop is taken or refused, and open runs on its file once the drop
+    // is done (so that the drag source is not held while a message is up), if the
+    // file is still there, and while context lives.
+    void take(QDragMoveEvent* event);
+    void drop(QDropEvent* event, QObject* context, std::function<void(const QString&)> open);
 
 private:
     std::optional<store::FileIdentity> identityOf(const QString& path);

@@ -60,6 +60,18 @@ void showBox(QWidget* parent, const QString& caption, QMessageBox::Icon icon, co
     box.exec();
 }
 
+// Runs a file dialog with nameFilter, current chosen at first: the chosen path, or
+// nothing when cancelled.
+std::optional<QString> chosenFile(QFileDialog& dialog, const QString& nameFilter,
+                                  const QString& current) {
+    dialog.setNameFilter(nameFilter);
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 DesktopModals::DesktopModals() : caption_(QString::fromLatin1(program::kTitle)) {}
@@ -92,12 +104,7 @@ std::optional<QString> DesktopModals::chooseSaveFile(QWidget* parent, const QStr
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(nameFilter);
-    if (!current.isEmpty())
-        dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return chosenFile(dialog, nameFilter, current);
 }
 
 std::optional<QString> DesktopModals::chooseOpenFile(QWidget* parent, const QString& nameFilter,
@@ -107,10 +114,5 @@ std::optional<QString> DesktopModals::chooseOpenFile(QWidget* parent, const QStr
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Shows the filter's description alone; its pattern still filters the files.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(nameFilter);
-    if (!current.isEmpty())
-        dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return chosenFile(dialog, nameFilter, current);
 }

@@ -72,34 +72,20 @@ void EditorWindow::acceptFileDrops() {
 }
 
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
-    dragMoveEvent(event);
+    drops_.take(event);
 }
 
 void EditorWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (drops_.dragMoved(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    drops_.take(event);
 }
 
 void EditorWindow::dragLeaveEvent(QDragLeaveEvent*) {
     drops_.dragLeft();
 }
 
-// A dropped file is opened as a file chosen in the dialog is, once the drop is done,
-// so that the drag source is not held while the path message is up; and only if it
-// is still the file that was dropped (common/FileDrops.h).
+// A dropped file is opened as one chosen in the dialog is (common/FileDrops.h).
 void EditorWindow::dropEvent(QDropEvent* event) {
-    const std::optional<DroppedFile> file = drops_.dropped(event->mimeData());
-    if (!file) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, file = *file] {
-        if (drops_.stillThere(file))
-            openFile(file.path);
-    });
+    drops_.drop(event, this, [this](const QString& path) { openFile(path); });
 }
 
 void EditorWindow::createControls() {

@@ -636,31 +636,18 @@ void TableWindow::exportPatch(const QString& path) {
 }
 
 void TableWindow::dragEnterEvent(QDragEnterEvent* event) {
-    dragMoveEvent(event);
+    drops_.take(event);
 }
 
 void TableWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (drops_.dragMoved(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    drops_.take(event);
 }
 
 void TableWindow::dragLeaveEvent(QDragLeaveEvent*) {
     drops_.dragLeft();
 }
 
-// As in the editor: a dropped file is opened once the drop is done, if it is still
-// the file that was dropped.
+// A dropped file is opened as one chosen in the dialog is (common/FileDrops.h).
 void TableWindow::dropEvent(QDropEvent* event) {
-    const std::optional<DroppedFile> file = drops_.dropped(event->mimeData());
-    if (!file) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, file = *file] {
-        if (drops_.stillThere(file))
-            openFile(file.path);
-    });
+    drops_.drop(event, this, [this](const QString& path) { openFile(path); });
 }

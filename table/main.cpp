@@ -21,12 +21,7 @@ constexpr char kUsage[] =
     "seven item slots, edited in place, found, undone, and saved together.\n"
     "\n"
     "With FILE, the window opens that image at start-up, as File > Open would.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "\n"
-    "The options of every Qt program are taken too: -style STYLE, -platform NAME,\n"
-    "-reverse, -stylesheet FILE, -qwindowgeometry GEOMETRY and the others.\n";
+    "\n";
 
 } // namespace
 
