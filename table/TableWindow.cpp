@@ -163,7 +163,7 @@ void TableWindow::createActions() {
     open->setShortcut(QKeySequence::Open);
     recentMenu_ = file->addMenu(tr("Open &Recent"));
     reloadAction_ = file->addAction(tr("Re&load"), this, &TableWindow::reload);
-    reloadAction_->setShortcuts({QKeySequence::Refresh, QKeySequence(Qt::Key_F5)});
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
     saveAction_ = file->addAction(tr("&Save"), this, [this] { save(); });
     saveAction_->setShortcut(QKeySequence::Save);
     file->addSeparator();
