@@ -103,16 +103,14 @@ void refuseUnaccepted(const std::string& name, InputKind kind, unsigned accepts)
     throw refusal(name, std::string("is ") + kindName(kind) + ", not " + wanted + hint);
 }
 
-// Reads up to count bytes at offset (by position) or from the stream; gives how
-// many, 0 at the end.
-std::size_t readSome(FileOps& ops, const std::string& name, int fd, bool positioned, char* buffer,
-                     std::size_t count, off_t offset) {
-    const ssize_t got = retryInterrupted([&] {
-        return positioned ? ops.pread(fd, buffer, count, offset) : ops.read(fd, buffer, count);
-    });
-    if (got < 0)
-        throw callFailed(Failure::Read, name, errno);
-    return std::size_t(got);
+// Reads count bytes at offset (by position) or, without one, from the stream, until
+// the end; gives how many.
+std::size_t readUpTo(FileOps& ops, const std::string& name, int fd, char* buffer, std::size_t count,
+                     std::optional<off_t> offset) {
+    const store::FullRead read = store::fullRead(ops, fd, buffer, count, offset);
+    if (read.error != 0)
+        throw callFailed(Failure::Read, name, read.error);
+    return read.count;
 }
 
 // Tells the kind of an operand from its bytes, fed piece by piece from its start:
@@ -142,18 +140,11 @@ private:
     FirstBytes first_;
 };
 
-// Reads the rest of a text or a patch of size bytes (known) by position.
+// Reads a text or a patch of size bytes (known) by position; a file that has
+// since grown shorter is what is there.
 std::string readWhole(FileOps& ops, const std::string& name, int fd, std::size_t size) {
     std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t got =
-            readSome(ops, name, fd, true, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (got == 0)
-            break; // shorter than it was: the file is what is there
-        done += got;
-    }
-    bytes.resize(done);
+    bytes.resize(readUpTo(ops, name, fd, bytes.data(), bytes.size(), 0));
     return bytes;
 }
 
@@ -167,8 +158,8 @@ Input readRegular(FileOps& ops, const std::string& name, int fd, const store::Fi
     // for a text whose format line follows many comment lines.
     std::size_t want = kFirstPiece;
     for (std::uint64_t offset = 0; offset < size && offset <= kLargestRead; want = kPiece) {
-        const std::size_t got = readSome(ops, name, fd, true, piece.data(), want, off_t(offset));
-        if (got == 0 || sniffer.feed(std::string_view(piece.data(), got)))
+        const std::size_t got = readUpTo(ops, name, fd, piece.data(), want, off_t(offset));
+        if (got == 0 || sniffer.feed(std::string_view(piece.data(), got)) || got < want)
             break;
         offset += got;
     }
@@ -202,14 +193,14 @@ Input readStream(FileOps& ops, const std::string& name, int fd, const store::Fil
             bytes.reserve(
                 std::min(kLargestRead + 1, std::max(2 * bytes.capacity(), before + want)));
         bytes.resize(before + want);
-        const std::size_t got = readSome(ops, name, fd, false, bytes.data() + before, want, 0);
+        const std::size_t got = readUpTo(ops, name, fd, bytes.data() + before, want, std::nullopt);
         bytes.resize(before + got);
-        if (got == 0) {
-            ended = true;
-            break;
-        }
-        if (!decided)
+        // Fewer than asked: the stream has ended (a terminal is not read past it).
+        ended = got < want;
+        if (!decided && got != 0)
             decided = sniffer.feed(std::string_view(bytes.data() + before, got));
+        if (ended)
+            break;
         // Plainly an image where one is wanted: no need to hold more of it.
         if (decided && (accepts & kAcceptsImage)) {
             const FirstBytes first = sniffer.finish();
@@ -276,7 +267,7 @@ Input readInput(FileOps& ops, const std::string& name, int input, unsigned accep
     Input read;
     try {
         store::FileStatus status{};
-        if (retryInterrupted([&] { return ops.fstat(fd, &status); }) != 0)
+        if (store::fstatRetrying(ops, fd, &status) != 0)
             throw callFailed(Failure::Read, name, errno);
         if (S_ISDIR(status.mode))
             throw callFailed(Failure::Read, name, EISDIR);

@@ -98,8 +98,7 @@ text::Stores Invocation::storesOf(const std::string& name, const Input& input) {
 // would be written over what is read.
 void Invocation::checkStandardOutputIsNoInput() {
     store::FileStatus status{};
-    if (store::retryInterrupted([&] { return ops_.fstat(streams_.output, &status); }) != 0 ||
-        !S_ISREG(status.mode))
+    if (store::fstatRetrying(ops_, streams_.output, &status) != 0 || !S_ISREG(status.mode))
         return;
     for (const FileIdentity& input : inputs_)
         if (input == FileIdentity::of(status))

@@ -282,7 +282,7 @@ std::optional<int> namedDescriptor(const std::string& name) {
 void writeIntoDescriptor(FileOps& ops, const std::string& name, int fd, std::string_view content,
                          Content kind, const std::vector<store::FileIdentity>& inputs) {
     FileStatus status{};
-    if (retryInterrupted([&] { return ops.fstat(fd, &status); }) != 0)
+    if (store::fstatRetrying(ops, fd, &status) != 0)
         throw callFailed(Failure::Write, name, errno);
     if (S_ISREG(status.mode))
         for (const auto& input : inputs)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -61,6 +62,25 @@ template <typename Call> auto retryInterrupted(Call&& call) {
             return result;
     }
 }
+
+// fstat, made again while it is interrupted: the one fstat of every caller.
+inline int fstatRetrying(FileOps& ops, int fd, FileStatus* status) {
+    return retryInterrupted([&] { return ops.fstat(fd, status); });
+}
+
+// What a full read got: how many bytes, and errno's value when a read failed (0
+// when it stopped at the end of the file).
+struct FullRead {
+    std::size_t count = 0;
+    int error = 0;
+};
+
+// Reads count bytes into buffer, from offset by pread when one is given, else from
+// the descriptor's position by read, going on after short and interrupted reads
+// until count bytes are read, the file ends or a read fails, as gnulib's full_read
+// does: the one read loop of every caller.
+FullRead fullRead(FileOps& ops, int fd, void* buffer, std::size_t count,
+                  std::optional<off_t> offset = std::nullopt);
 
 // The calls themselves. Holds no state; one object serves any number of users.
 class PosixFileOps : public FileOps {

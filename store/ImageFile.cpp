@@ -9,10 +9,6 @@ namespace {
 
 constexpr char kClosed[] = "the image is closed";
 
-int fstatRetrying(FileOps& ops, int fd, FileStatus* info) {
-    return retryInterrupted([&] { return ops.fstat(fd, info); });
-}
-
 // No O_CREAT and no O_TRUNC: the file must exist and keeps every byte it holds.
 // O_NONBLOCK: a FIFO named by mistake must not wait for a writer; for a regular file
 // it changes nothing.
@@ -21,34 +17,14 @@ int openRetrying(FileOps& ops, const std::string& path, int accessMode) {
         [&] { return ops.open(path.c_str(), accessMode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0); });
 }
 
-// Reads bytes from position first (1-based) on, going on after a short read. Gives
-// how many were read; fewer than asked at the end of the file, or on an error, with
-// errno set then (0 at the end of the file).
-std::size_t preadAll(FileOps& ops, int fd, Position first, std::span<std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = retryInterrupted([&] {
-            return ops.pread(fd, bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(first - 1 + Position(done)));
-        });
-        if (got <= 0) {
-            if (got == 0)
-                errno = 0;
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
 // Reads all of bytes from position first on, or throws FileError saying why not:
 // the read's error, or the end of the file.
 void readAllOf(FileOps& ops, const std::string& name, int fd, Position first,
                std::span<std::uint8_t> bytes) {
-    const std::size_t done = preadAll(ops, fd, first, bytes);
-    const int error = errno;
-    if (done < bytes.size() && error != 0)
-        throw callFailed(Failure::Read, name, error);
+    const FullRead read = fullRead(ops, fd, bytes.data(), bytes.size(), off_t(first - 1));
+    const std::size_t done = read.count;
+    if (read.error != 0)
+        throw callFailed(Failure::Read, name, read.error);
     if (done < bytes.size())
         throw FileError(Failure::Read, name,
                         "byte " + std::to_string(first + Position(done)) +

@@ -18,24 +18,17 @@ constexpr Position kLargestStream = Position(64) << 20;
 
 static_assert(tableLast(Layout::NoHeader) <= kTableLast);
 
-// Reads up to count bytes from the stream; gives how many, 0 at its end.
-std::size_t readSome(FileOps& ops, const std::string& name, int fd, std::uint8_t* buffer,
-                     std::size_t count) {
-    const ssize_t got = retryInterrupted([&] { return ops.read(fd, buffer, count); });
-    if (got < 0)
-        throw callFailed(Failure::Read, name, errno);
-    return std::size_t(got);
-}
-
 ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string_view start) {
     std::vector<std::uint8_t> kept(start.begin(),
                                    start.begin() + std::min(start.size(), kStreamKept));
     Position length = Position(start.size());
     std::vector<std::uint8_t> piece(kStreamPiece);
-    for (;;) {
-        const std::size_t got = readSome(ops, name, fd, piece.data(), piece.size());
-        if (got == 0)
-            break;
+    for (bool ended = false; !ended;) {
+        const FullRead read = fullRead(ops, fd, piece.data(), piece.size());
+        if (read.error != 0)
+            throw callFailed(Failure::Read, name, read.error);
+        const std::size_t got = read.count;
+        ended = got < piece.size();
         const std::size_t keep = std::min(got, kStreamKept - std::min(kept.size(), kStreamKept));
         kept.insert(kept.end(), piece.begin(), piece.begin() + std::ptrdiff_t(keep));
         length += Position(got);
