@@ -37,8 +37,6 @@ std::string failurePhrase(const FileError& e) {
         return "cannot flush" + why;
     case Failure::Close:
         return "cannot close" + why;
-    case Failure::WriteReadOnly:
-        return "cannot write: it is open for reading only";
     case Failure::WriteOutsideTable:
         return "cannot write: bytes " + std::to_string(e.first) + " to " + std::to_string(e.last) +
                " do not lie inside the store table";

@@ -25,8 +25,6 @@ const char* FileError::failureName(Failure failure) noexcept {
         return "cannot flush";
     case Failure::Close:
         return "cannot close";
-    case Failure::WriteReadOnly:
-        return "open for reading only";
     case Failure::WriteOutsideTable:
         return "outside the store table";
     case Failure::Replaced:

@@ -15,7 +15,7 @@ namespace store {
 // What failed.
 enum class Failure {
     NoImageChosen,            // no file name was given
-    Open,                     // reason: why (the status of the opened file could not be read)
+    Open,                     // reason: why it could not be opened, or its status read
     OpenForReading,           // reason: why
     OpenForReadingAndWriting, // reason: why
     NotRegularFile,           // a directory, a FIFO, a device
@@ -25,7 +25,6 @@ enum class Failure {
     Write,                    // reason: why
     Flush,                    // reason: why
     Close,                    // reason: why
-    WriteReadOnly,            // a write through a handle opened for reading only
     WriteOutsideTable,        // first, last: the bytes asked for
     Replaced,                 // another file has taken the path's place since it was read
     ChangedLayoutSinceOpened, // layout: now; wasLayout: when the window opened it
@@ -39,7 +38,7 @@ enum class Failure {
     Refused,                  // reason: a phrase that says all (an input, an output)
 };
 
-// What the image holds after the failure.
+// What the image holds after the failure, as its Aftermath tells it.
 enum class ImageState {
     AsBefore, // nothing was written, or what was written has been put back and flushed
     New,      // every run was written and flushed (the failure came after)
@@ -73,20 +72,34 @@ public:
     int store = kNoStore, slot = 0;
     std::string action;
 
-    ImageState state = ImageState::AsBefore;
     Aftermath aftermath = Aftermath::None;
     std::string stores; // "the seven bytes of store 12", "stores 3 to 5, 9"
     std::shared_ptr<const FileError> then;
 
-    // The same failure, with what the image holds after it.
-    FileError after(Aftermath what, ImageState holds) const {
+    // The same failure, with what was done about the image after it.
+    FileError after(Aftermath what) const {
         FileError error = *this;
         error.aftermath = what;
-        error.state = holds;
         return error;
     }
-    FileError nothingWritten() const {
-        return after(Aftermath::NothingWritten, ImageState::AsBefore);
+    FileError nothingWritten() const { return after(Aftermath::NothingWritten); }
+
+    // What the image holds, as what was done tells it.
+    ImageState state() const noexcept {
+        switch (aftermath) {
+        case Aftermath::WrittenAndFlushed:
+            return ImageState::New;
+        case Aftermath::PartlyWritten:
+        case Aftermath::WrittenThenFailed:
+        case Aftermath::Written:
+            return ImageState::Unknown;
+        case Aftermath::None:
+        case Aftermath::NothingWritten:
+        case Aftermath::PutBack:
+        case Aftermath::PutBackThenFailed:
+            break;
+        }
+        return ImageState::AsBefore;
     }
 
     // A plain description for logs and tests: the reason, or the failure's name.

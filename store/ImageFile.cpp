@@ -63,17 +63,16 @@ ImageFile ImageFile::open(FileOps& ops, const std::string& path, Access access) 
         ops.close(fd);
         throw;
     }
-    return ImageFile(ops, path, fd, FileIdentity::of(info), info.size, access);
+    return ImageFile(ops, path, fd, FileIdentity::of(info), info.size);
 }
 
-ImageFile::ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length,
-                     Access access)
+ImageFile::ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length)
     : ops_(&ops), path_(std::move(path)), fd_(fd), identity_(identity), length_(length),
-      layout_(layoutOfSize(length)), access_(access) {}
+      layout_(layoutOfSize(length)) {}
 
 ImageFile::ImageFile(ImageFile&& other) noexcept
     : ops_(other.ops_), path_(std::move(other.path_)), fd_(other.fd_), identity_(other.identity_),
-      length_(other.length_), layout_(other.layout_), access_(other.access_) {
+      length_(other.length_), layout_(other.layout_) {
     other.fd_ = -1;
 }
 
@@ -139,8 +138,6 @@ void ImageFile::read(Position first, std::span<std::uint8_t> bytes) const {
 void ImageFile::write(Position first, std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         throw FileError(Failure::Write, path_, kClosed);
-    if (access_ != Access::ReadWrite)
-        throw FileError(Failure::WriteReadOnly, path_);
     const Position last = first + static_cast<Position>(bytes.size()) - 1;
     if (bytes.empty() || !inTable(layout_, first) || !inTable(layout_, last) || last > length_) {
         FileError error(Failure::WriteOutsideTable, path_);

@@ -31,7 +31,7 @@ Table readTableAt(FileOps& ops, const std::string& name, int fd, Layout layout);
 
 class ImageFile {
 public:
-    // ReadOnly handles take no writes, and open read-only files.
+    // A ReadOnly handle opens read-only files; a write through one fails (EBADF).
     enum class Access { ReadWrite, ReadOnly };
 
     // Opens path, for reading and writing unless told otherwise. Throws FileError
@@ -76,8 +76,7 @@ public:
     void close();
 
 private:
-    ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length,
-              Access access);
+    ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length);
 
     FileOps* ops_;
     std::string path_;
@@ -85,7 +84,6 @@ private:
     FileIdentity identity_;
     Position length_ = 0;
     Layout layout_ = Layout::OtherSize;
-    Access access_ = Access::ReadWrite;
 };
 
 } // namespace store

@@ -66,24 +66,24 @@ void checkRuns(const std::string& path, Layout layout, const std::vector<TableRu
             image.write(firstPosition(image, run), *run.expected);
         image.flush();
     } catch (const FileError&) {
-        FileError error = cause.after(Aftermath::PartlyWritten, ImageState::Unknown);
+        FileError error = cause.after(Aftermath::PartlyWritten);
         error.stores = storesText(written);
         throw error;
     }
     try {
         image.close();
     } catch (const FileError& closing) {
-        FileError error = cause.after(Aftermath::PutBackThenFailed, ImageState::AsBefore);
+        FileError error = cause.after(Aftermath::PutBackThenFailed);
         error.then = std::make_shared<const FileError>(closing);
         throw error;
     }
-    throw cause.after(Aftermath::PutBack, ImageState::AsBefore);
+    throw cause.after(Aftermath::PutBack);
 }
 
 // A failure after every run was written.
-[[noreturn]] void failAfterWriting(FileError error, Aftermath aftermath, ImageState state,
+[[noreturn]] void failAfterWriting(FileError error, Aftermath aftermath,
                                    const std::vector<TableRun>& runs) {
-    error = error.after(aftermath, state);
+    error = error.after(aftermath);
     error.stores = storesText(runs);
     throw error;
 }
@@ -149,18 +149,18 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
     try {
         lengthAfter = image->currentLength();
     } catch (const FileError& error) {
-        failAfterWriting(error, Aftermath::WrittenThenFailed, ImageState::Unknown, runs);
+        failAfterWriting(error, Aftermath::WrittenThenFailed, runs);
     }
     if (lengthAfter != lengthBefore) {
         FileError error(Failure::SizeChangedWhileSaved, path);
         error.lengthBefore = lengthBefore;
         error.length = lengthAfter;
-        failAfterWriting(error, Aftermath::Written, ImageState::Unknown, runs);
+        failAfterWriting(error, Aftermath::Written, runs);
     }
     try {
         image->close();
     } catch (const FileError& error) {
-        failAfterWriting(error, Aftermath::WrittenAndFlushed, ImageState::New, runs);
+        failAfterWriting(error, Aftermath::WrittenAndFlushed, runs);
     }
 }
 

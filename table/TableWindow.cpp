@@ -392,7 +392,7 @@ bool TableWindow::save() {
         // Written and flushed, and only the close failed: the image holds the table
         // shown. Otherwise it is as it was, or no longer known: the table as read
         // stays, so the next Save checks against it and refuses.
-        if (error.state == store::ImageState::New) {
+        if (error.state() == store::ImageState::New) {
             read_->table = shown;
             model_->markSaved();
         }

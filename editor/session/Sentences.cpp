@@ -45,8 +45,6 @@ std::string failureSentence(const FileError& e) {
         return "Flushing " + file + " failed" + why;
     case Failure::Close:
         return "Closing " + file + " failed" + why;
-    case Failure::WriteReadOnly:
-        return "Writing " + file + " refused: it is open for reading only.";
     case Failure::WriteOutsideTable:
         return "Writing " + file + " refused: bytes " + std::to_string(e.first) + " to " +
                std::to_string(e.last) + " do not lie inside the store table.";

@@ -85,9 +85,9 @@ void writeCurrentStore(const StoreView& view, FileOps& ops, ImageMemory& memory)
     try {
         writeTableRuns(ops, view.fileName(), memory.image, {run});
     } catch (const FileError& error) {
-        if (error.state == ImageState::New)
+        if (error.state() == ImageState::New)
             memory.onDisk = record;
-        else if (error.state == ImageState::Unknown)
+        else if (error.state() == ImageState::Unknown)
             memory.onDisk.reset();
         throw;
     }

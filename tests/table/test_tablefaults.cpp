@@ -168,6 +168,10 @@ private slots:
             QVERIFY2(now == edited.bytes, "a Save said nothing, and did not write");
         if (now == edited.bytes && failed)
             QVERIFY2(said.contains("written"), qPrintable(said));
+        // Written and flushed, and only the close failed: the stores are saved, so
+        // nothing is marked as a change any more.
+        if (failed && said.contains("written and flushed to disk"))
+            QCOMPARE(scene.window.model().changedStores(), 0);
         QCOMPARE(scene.files.openDescriptors(), 0);
 
         // One more Save, with nothing failing: nothing written, or the table shown
