@@ -273,7 +273,10 @@ private slots:
         QVERIFY2(outcome.out.startsWith("Usage: quendle-stores " + arguments.front() + " "),
                  qPrintable(outcome.out));
         QCOMPARE(outcome.err, QString());
-        QCOMPARE(run({"show", "--", "--help"}).status, kTrouble); // an operand after --
+        // After --, --help is an operand: a bad option before it is refused.
+        const Outcome operand = run({"show", "--bogus", "--", "--help"});
+        QCOMPARE(operand.status, kTrouble);
+        QVERIFY2(operand.err.contains("unrecognized option '--bogus'"), qPrintable(operand.err));
     }
 
     // Usage errors and refused images: status 2, a message, and nothing written.
