@@ -5,6 +5,7 @@
 // this table; each command's function lives in a file of its own
 // (DumpCommand.cpp, LoadCommand.cpp, ...).
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,11 +16,13 @@ namespace cli {
 
 class Invocation;
 
-// The options a command may take, as a set; --help is every command's.
-enum Option : unsigned {
-    kOutputOption = 1u << 0, // -o, --output=FILE
-    kDryRunOption = 1u << 1, // --dry-run
-    kFormatOption = 1u << 2, // --format=FORMAT (dump's or patch's)
+inline constexpr char kProgram[] = "quendle-stores";
+
+// The options that commands take; --help is every command's.
+enum class Option {
+    Output, // -o, --output=FILE
+    DryRun, // --dry-run
+    Format, // --format=FORMAT (dump's or patch's)
 };
 
 // An option as the command line spells it.
@@ -30,9 +33,17 @@ struct OptionSpelling {
     bool takesValue;
 };
 inline constexpr OptionSpelling kOptionSpellings[] = {
-    {kOutputOption, "output", 'o', true},
-    {kDryRunOption, "dry-run", 0, false},
-    {kFormatOption, "format", 0, true},
+    {Option::Output, "output", 'o', true},
+    {Option::DryRun, "dry-run", 0, false},
+    {Option::Format, "format", 0, true},
+};
+const OptionSpelling& spellingOf(Option option);
+
+// One option of a command, as its help lists it: "  -o, --output=FILE   write to".
+struct CommandOption {
+    Option option;
+    const char* value;       // what its value is called ("FILE", "ips|bps"), or null
+    const char* description; // its lines in the help, without their indent
 };
 
 // A command line's words after the command, parsed.
@@ -49,18 +60,21 @@ struct Command {
     const char* name;
     const char* synopsis; // "dump IMAGE [-o FILE]": the usage line, after the program's name
     const char* summary;  // its lines in the general help, each ending in a newline
-    const char* help;     // its own help, after its usage line
-    unsigned options;     // the Options it takes
+    const char* help;     // its own help, after its usage line and before its options
+    std::span<const CommandOption> options; // the options it takes, as its help lists them
     int (*run)(Invocation& invocation, const Arguments& arguments);
-};
+    // The column in which its help's option descriptions start; 0: three past the
+    // longest option.
+    std::size_t descriptionColumn = 0;
 
-// Every command, in the order the general help lists them.
-std::span<const Command> commands();
+    bool takes(Option option) const;
+};
 
 // The command of that name, or nothing.
 const Command* findCommand(std::string_view name);
 
-// The general help, and a command's own (its usage line, then its help).
+// The general help, and a command's own (its usage line, its help, then a line for
+// each option it takes and for --help).
 std::string generalHelp();
 std::string commandHelp(const Command& command);
 

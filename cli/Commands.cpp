@@ -22,8 +22,8 @@ constexpr int kFirstLongCode = 256;
 constexpr int kHelpLetter = 'h';
 constexpr int kVersionLetter = 'v';
 
-int codeOf(const OptionSpelling& spelling, std::size_t index) {
-    return spelling.letter ? spelling.letter : kFirstLongCode + int(index);
+int codeOf(const OptionSpelling& spelling) {
+    return spelling.letter ? spelling.letter : kFirstLongCode + int(spelling.option);
 }
 
 // getopt's table of the options that the words may hold: --help, --version where no
@@ -36,12 +36,11 @@ std::vector<option> optionsOf(const Command* command, std::string& letters) {
         options.push_back({"version", no_argument, nullptr, kVersionLetter});
         letters += "v";
     }
-    for (std::size_t i = 0; command && i < std::size(kOptionSpellings); ++i) {
-        const OptionSpelling& spelling = kOptionSpellings[i];
-        if (!(command->options & spelling.option))
-            continue;
+    for (const CommandOption& taken :
+         command ? command->options : std::span<const CommandOption>()) {
+        const OptionSpelling& spelling = spellingOf(taken.option);
         options.push_back({spelling.name, spelling.takesValue ? required_argument : no_argument,
-                           nullptr, codeOf(spelling, i)});
+                           nullptr, codeOf(spelling)});
         if (spelling.letter)
             letters += std::string(1, spelling.letter) + (spelling.takesValue ? ":" : "");
     }
@@ -78,6 +77,13 @@ std::vector<option> optionsOf(const Command* command, std::string& letters) {
     refuseUsage("invalid option -- " + letter);
 }
 
+// An option's value, refused when the option was given before.
+void takeOnce(std::optional<std::string>& value, const char* givenTwice) {
+    if (value)
+        refuseUsage(givenTwice);
+    value = optarg;
+}
+
 // Whether the words ask for the help: --help or -h before any "--".
 bool asksForHelp(const std::vector<std::string>& arguments) {
     for (const std::string& word : arguments) {
@@ -87,6 +93,20 @@ bool asksForHelp(const std::vector<std::string>& arguments) {
             return true;
     }
     return false;
+}
+
+// Takes an option that getopt gave as code into parsed.
+void take(Arguments& parsed, int code) {
+    if (code == kHelpLetter)
+        parsed.help = true;
+    else if (code == kVersionLetter)
+        parsed.version = true;
+    else if (code == codeOf(spellingOf(Option::DryRun)))
+        parsed.dryRun = true;
+    else if (code == codeOf(spellingOf(Option::Format)))
+        takeOnce(parsed.format, "option '--format' given more than once");
+    else if (code == codeOf(spellingOf(Option::Output)))
+        takeOnce(parsed.output, "option '-o' (--output) given more than once");
 }
 
 // Parses the words after the command (after the program's name when command is
@@ -118,27 +138,7 @@ Arguments parse(const std::vector<std::string>& arguments, const Command* comman
             }
             refuseOption(code, optind > 0 ? argv[optind - 1] : "", options);
         }
-        if (code == kHelpLetter) {
-            parsed.help = true;
-        } else if (code == kVersionLetter) {
-            parsed.version = true;
-        } else {
-            const OptionSpelling* spelling = nullptr;
-            for (std::size_t i = 0; i < std::size(kOptionSpellings); ++i)
-                if (code == codeOf(kOptionSpellings[i], i))
-                    spelling = &kOptionSpellings[i];
-            if (spelling->option == kDryRunOption) {
-                parsed.dryRun = true;
-            } else if (spelling->option == kFormatOption) {
-                if (parsed.format)
-                    refuseUsage("option '--format' given more than once");
-                parsed.format = optarg;
-            } else if (spelling->option == kOutputOption) {
-                if (parsed.output)
-                    refuseUsage("option '-o' (--output) given more than once");
-                parsed.output = optarg;
-            }
-        }
+        take(parsed, code);
     }
     for (int i = optind; i < int(argv.size() - 1); ++i)
         parsed.operands.emplace_back(argv[i]);

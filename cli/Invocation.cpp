@@ -11,12 +11,6 @@ using store::FileError;
 using store::FileIdentity;
 using namespace text;
 
-namespace {
-
-constexpr char kTryHelp[] = "Try 'quendle-stores --help' for more information.";
-
-} // namespace
-
 void refuse(const std::string& line) {
     throw Refusal{line};
 }
@@ -38,7 +32,8 @@ void Invocation::say(const std::string& line) {
 }
 
 void Invocation::sayTryHelp() {
-    writeAll(ops_, streams_.error, std::string(kTryHelp) + "\n");
+    writeAll(ops_, streams_.error,
+             std::string("Try '") + kProgram + " --help' for more information.\n");
 }
 
 Input Invocation::read(const std::string& name, unsigned accepts) {

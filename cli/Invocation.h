@@ -3,6 +3,7 @@
 // has read (so that no output is written over one), and the steps the commands
 // share.
 
+#include "CommandTable.h"
 #include "Commands.h"
 #include "FileIdentity.h"
 #include "Inputs.h"
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace cli {
-
-inline constexpr char kProgram[] = "quendle-stores";
 
 // A refusal that a command reports as it stands: the line after the program's name.
 struct Refusal {

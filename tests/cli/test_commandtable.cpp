@@ -1,14 +1,24 @@
 // The command table against what users meet: each command's --help, the options
 // its command line takes and refuses, and what bash completion offers after the
-// program's name and after a dash.
+// program's name and after a dash. The helps must read as the files in help/ do.
 #include "CommandTable.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
 using namespace cli;
 
 namespace {
+
+// The commands, as users know them.
+const QStringList kCommandNames{"dump", "load", "diff", "show", "patch", "find"};
+
+// What a help must say, as help/NAME.txt holds it.
+QByteArray helpFile(const QString& name) {
+    QFile file(QStringLiteral(HELP_DIR "/") + name + ".txt");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
 
 // The program's output and status for a command line.
 struct Outcome {
@@ -66,17 +76,15 @@ class TestCommandTable : public QObject {
     Q_OBJECT
 private slots:
     void commandNamesAreCompleted() {
-        QStringList expected{"--help", "--version"};
-        for (const Command& command : cli::commands())
-            expected << command.name;
+        QStringList expected = kCommandNames + QStringList{"--help", "--version"};
         expected.sort();
         QCOMPARE(completions({""}), expected);
     }
 
     void optionsAreCompleted_data() {
         QTest::addColumn<QString>("name");
-        for (const Command& command : cli::commands())
-            QTest::newRow(command.name) << QString(command.name);
+        for (const QString& name : kCommandNames)
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     // Completion offers after a dash exactly the options the table gives the command.
@@ -85,24 +93,28 @@ private slots:
         const Command& command = *findCommand(name.toStdString());
         QStringList expected{"--help"};
         for (const OptionSpelling& spelling : kOptionSpellings)
-            if (command.options & spelling.option)
+            if (command.takes(spelling.option))
                 expected << spellingsOf(spelling);
         expected.sort();
         QCOMPARE(completions({name, "-"}), expected);
     }
 
-    // --help prints the command's usage line and help, naming each of its options.
-    void helpComesFromTheTable_data() { optionsAreCompleted_data(); }
-    void helpComesFromTheTable() {
+    // --help prints what the command's help must say, word for word, and the
+    // general help lists the command's usage line.
+    void helpSaysWhatItMust_data() { optionsAreCompleted_data(); }
+    void helpSaysWhatItMust() {
         QFETCH(QString, name);
-        const Command& command = *findCommand(name.toStdString());
         const Outcome outcome = runProgram({name, "--help"});
         QCOMPARE(outcome.status, 0);
-        QCOMPARE(outcome.out, QByteArray::fromStdString(commandHelp(command)));
-        for (const OptionSpelling& spelling : kOptionSpellings)
-            if (command.options & spelling.option)
-                QVERIFY2(outcome.out.contains(QByteArray("--") + spelling.name), spelling.name);
-        QVERIFY(runProgram({"--help"}).out.contains(command.synopsis));
+        QCOMPARE(outcome.out, helpFile(name));
+        QCOMPARE(runProgram({name, "-h", "x"}).out, helpFile(name));
+        QVERIFY(runProgram({"--help"}).out.contains(findCommand(name.toStdString())->synopsis));
+    }
+
+    void generalHelpSaysWhatItMust() {
+        const Outcome outcome = runProgram({"--help"});
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(outcome.out, helpFile("general"));
     }
 
     // Each command takes its own options and refuses the others as unrecognized.
@@ -113,7 +125,7 @@ private slots:
         for (const OptionSpelling& spelling : kOptionSpellings) {
             const Outcome outcome = runProgram(withOption(command, spelling));
             const bool refused = outcome.err.contains("unrecognized option");
-            QVERIFY2(refused != bool(command.options & spelling.option),
+            QVERIFY2(refused != command.takes(spelling.option),
                      qPrintable(name + ": " + spelling.name + ": " + outcome.err));
         }
     }
