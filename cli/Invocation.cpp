@@ -59,24 +59,40 @@ TableText Invocation::parseText(const std::string& name, const std::string& byte
            (text.errorCount == 1 ? " error" : " errors") + "; nothing was written");
 }
 
+void Invocation::refuseShortFileByItsKind(const std::string& name) {
+    // Only a file too short for an image can be a text or a patch here (a longer one
+    // is taken as an image); the reader names its kind.
+    store::FileStatus status{};
+    if (ops_.stat(name.c_str(), &status) != 0 || !S_ISREG(status.mode) ||
+        store::holdsTable(status.size))
+        return;
+    try {
+        read(name, kAcceptsImage);
+    } catch (const FileError& kind) {
+        throw kind.nothingWritten();
+    }
+}
+
 store::TableChange Invocation::readImageChange(
     const std::string& name,
     const std::function<store::Table(const store::ImageFile&, const store::Table&)>& change) {
     try {
         return store::readTableChange(ops_, name, change);
     } catch (const FileError&) {
-        // Only a file too short for an image can be a text or a patch here (a longer
-        // one is taken as an image); the reader names its kind.
-        store::FileStatus status{};
-        if (ops_.stat(name.c_str(), &status) == 0 && S_ISREG(status.mode) &&
-            !store::holdsTable(status.size)) {
-            try {
-                read(name, kAcceptsImage);
-            } catch (const FileError& kind) {
-                throw kind.nothingWritten();
-            }
-        }
+        refuseShortFileByItsKind(name);
         throw;
+    }
+}
+
+store::ImageFile Invocation::openImage(const std::string& name) {
+    try {
+        store::ImageFile image =
+            store::ImageFile::open(ops_, name, store::ImageFile::Access::ReadOnly);
+        rememberInput(image.identity());
+        return image;
+    } catch (const FileError& error) {
+        refuseShortFileByItsKind(name);
+        throw error.nothingWritten();
     }
 }
 

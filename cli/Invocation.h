@@ -57,6 +57,9 @@ public:
     store::TableChange readImageChange(
         const std::string& name,
         const std::function<store::Table(const store::ImageFile&, const store::Table&)>& change);
+    // The image that name names, open for reading only and remembered as an input;
+    // refused as readImageChange refuses it.
+    store::ImageFile openImage(const std::string& name);
 
     // Refuses standard output that is a regular file among the inputs.
     void checkStandardOutputIsNoInput();
@@ -68,6 +71,10 @@ public:
     std::size_t putDifferences(const text::Stores& before, const text::Stores& after);
 
 private:
+    // Refuses name by what it is when it is a regular file too short to be an image
+    // (a text or a patch given in an image's place); else does nothing.
+    void refuseShortFileByItsKind(const std::string& name);
+
     store::FileOps& ops_;
     StandardStreams streams_;
     CheckedWriter out_;

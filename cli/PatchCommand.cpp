@@ -41,6 +41,18 @@ patch::Format formatFor(const std::optional<std::string>& told,
     return patch::Format::Bps;
 }
 
+// load applies a BPS patch to images of at most kLargestBpsImage: a larger source
+// is refused here, not after the patch is shared.
+void refuseTooLargeForBps(const store::ImageFile& image, patch::Format format) {
+    const auto seen = std::uint64_t(image.length() - store::headerBytes(image.layout()));
+    if (format == patch::Format::Bps && seen > patch::kLargestBpsImage)
+        throw FileError(Failure::Refused, image.path(),
+                        "holds " + std::to_string(seen) +
+                            " bytes; a BPS patch is applied to images of at most " +
+                            std::to_string(patch::kLargestBpsImage >> 20) +
+                            " MiB, so write an IPS patch (--format=ips)");
+}
+
 } // namespace
 
 int runPatch(Invocation& invocation, const Arguments& arguments) {
@@ -55,36 +67,29 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
         listed = invocation.storesOf(arguments.operands[1], target);
     std::string bytes;
     bool sourceHasHeader = false;
-    // The source is read whole (for BPS's checksums) through one read-only open.
-    invocation.readImageChange(
-        source, [&](const store::ImageFile& image, const store::Table& table) {
-            invocation.rememberInput(image.identity());
-            sourceHasHeader = image.layout() == store::Layout::CopierHeader;
-            // load applies a BPS patch to images of at most this size: refused here,
-            // not after the patch is shared.
-            const auto seen = std::uint64_t(image.length() - store::headerBytes(image.layout()));
-            if (format == patch::Format::Bps && seen > patch::kLargestBpsImage)
-                throw FileError(Failure::Refused, source,
-                                "holds " + std::to_string(seen) +
-                                    " bytes; a BPS patch is applied to images of at most " +
-                                    std::to_string(patch::kLargestBpsImage >> 20) +
-                                    " MiB, so write an IPS patch (--format=ips)")
-                    .nothingWritten();
-            store::Table wanted = target.image.table;
-            if (listed) {
-                wanted = table;
-                for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
-                    if ((*listed)[s])
-                        wanted[s] = *(*listed)[s];
-            }
-            try {
-                bytes = patch::makePatch(format, patch::FileImageBytes(image), image.layout(),
-                                         table, wanted);
-            } catch (const patch::PatchError& refusal) {
-                throw FileError(Failure::Refused, source, refusal.what());
-            }
-            return wanted;
-        });
+    try {
+        // The source is read whole (for BPS's checksums) through one read-only open.
+        store::ImageFile image = invocation.openImage(source);
+        sourceHasHeader = image.layout() == store::Layout::CopierHeader;
+        refuseTooLargeForBps(image, format);
+        const store::Table table = image.readTable();
+        store::Table wanted = target.image.table;
+        if (listed) {
+            wanted = table;
+            for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
+                if ((*listed)[s])
+                    wanted[s] = *(*listed)[s];
+        }
+        try {
+            bytes = patch::makePatch(format, patch::FileImageBytes(image), image.layout(), table,
+                                     wanted);
+        } catch (const patch::PatchError& refusal) {
+            throw FileError(Failure::Refused, source, refusal.what());
+        }
+        image.close();
+    } catch (const FileError& error) {
+        throw error.nothingWritten();
+    }
     invocation.writeOutput(arguments.output, bytes, Content::Binary);
     const bool targetHasHeader =
         target.kind == InputKind::Image && target.image.layout == store::Layout::CopierHeader;

@@ -120,6 +120,14 @@ check "an image given as the patch is named as an image" bash -c \
     "! '$qs' load plain.sfc hack.smc 2>err4 &&
      grep -q 'is a ROM image, not a store table text or a patch' err4"
 check "the header-less image is byte-identical after the refusals" cmp plain.sfc plainkeep.sfc
+# load applies BPS patches to images of at most 32 MiB: patch refuses to make a
+# larger one, and the IPS patch of the same image is made.
+cp plain.sfc large.sfc && truncate -s 33M large.sfc
+check "a BPS patch of an image past 32 MiB is refused" status 2 "$qs" patch large.sfc hack.smc -o large.bps
+check "and says to write an IPS patch" grep -qF '"large.sfc": holds 34603008 bytes; a BPS patch is applied to images of at most 32 MiB, so write an IPS patch (--format=ips); nothing was written' err
+check "and writes no patch" test ! -e large.bps
+check "its IPS patch is made" status 0 "$qs" patch large.sfc hack.smc -o large.ips
+rm -f large.sfc
 
 # find: every slot that holds an item, by id or by any part of a name; grep's
 # statuses. (The demo image's store 0 holds 1, Franklin badge, in slot 1.)
