@@ -55,12 +55,6 @@ std::string failurePhrase(const FileError& e) {
         return "changed size while it was saved: it held " + std::to_string(e.lengthBefore) +
                " bytes and now holds " + std::to_string(e.length) + "; " + e.stores +
                " were written, check the image before you use it";
-    case Failure::NoStoreSelected:
-        return "no store is selected";
-    case Failure::SlotNotAnItemId:
-        return "slot " + std::to_string(e.slot) + " is not an item id from 0 to 255";
-    case Failure::SlotsHoldAnotherStore:
-        return "the slots do not hold the record of store " + std::to_string(e.store);
     case Failure::Refused:
         break;
     }

@@ -28,8 +28,9 @@ namespace {
 // Text fields take texts of any length (Qt's default stops at 32767 characters).
 constexpr int kNoMaximumLength = std::numeric_limits<int>::max();
 
-QString errorText(const store::FileError& error) {
-    return QString::fromStdString(session::sentenceFor(error));
+// A file's failure, or what the window holds that could not be taken.
+template <typename Failure> QString errorText(const Failure& failure) {
+    return QString::fromStdString(session::sentenceFor(failure));
 }
 
 } // namespace
@@ -223,14 +224,18 @@ void EditorWindow::chooseStoreByName() {
 }
 
 void EditorWindow::showChosenStore() {
+    const auto notRead = [this](const QString& why) {
+        modals_.error(this, tr("Cannot read the store.\n\n%1\n\nNothing was written; the window "
+                               "still shows the store it showed before.")
+                                .arg(why));
+        pointStoreListsAtShownRecord();
+    };
     try {
         session::readCurrentStore(*this, files_, memory_);
     } catch (const store::FileError& error) {
-        modals_.error(this, tr("Cannot read the store.\n\n%1\n\nNothing was written; the window "
-                               "still shows the store it showed before.")
-                                .arg(errorText(error)));
-        pointStoreListsAtShownRecord();
-        return;
+        return notRead(errorText(error));
+    } catch (const session::InputProblem& problem) {
+        return notRead(errorText(problem));
     }
     selectItemsOf(*memory_.onDisk);
     storeNameList_->setPosition(storeNumberList_->position());
@@ -314,11 +319,15 @@ void EditorWindow::openChosenFile(const QString& shownImage, const QString& capt
 }
 
 void EditorWindow::save() {
+    const auto notSaved = [this](const QString& why) {
+        modals_.error(this, tr("The save did not complete.\n\n%1").arg(why));
+    };
     try {
         session::writeCurrentStore(*this, files_, memory_);
     } catch (const store::FileError& error) {
-        modals_.error(this, tr("The save did not complete.\n\n%1").arg(errorText(error)));
-        return;
+        return notSaved(errorText(error));
+    } catch (const session::InputProblem& problem) {
+        return notSaved(errorText(problem));
     }
     modals_.message(this, QString::fromLatin1(kSavedMessage));
 }

@@ -36,12 +36,6 @@ const char* FileError::failureName(Failure failure) noexcept {
         return "changed size";
     case Failure::StoreChanged:
         return "store changed";
-    case Failure::NoStoreSelected:
-        return "no store is selected";
-    case Failure::SlotNotAnItemId:
-        return "not an item id";
-    case Failure::SlotsHoldAnotherStore:
-        return "the slots hold another store";
     case Failure::Refused:
         break;
     }

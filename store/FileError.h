@@ -32,9 +32,6 @@ enum class Failure {
     StoreChanged,             // store: the first whose bytes are not as they were read
     SizeChangedWhileOpen,     // between the save's open and its writes
     SizeChangedWhileSaved,    // lengthBefore, length: between the writes and the close
-    NoStoreSelected,          // action: what could not be done
-    SlotNotAnItemId,          // slot, reason: its text
-    SlotsHoldAnotherStore,    // store: the one selected
     Refused,                  // reason: a phrase that says all (an input, an output)
 };
 
@@ -69,8 +66,7 @@ public:
     // Facts that some failures carry.
     Position length = 0, lengthBefore = 0, first = 0, last = 0;
     Layout layout = Layout::OtherSize, wasLayout = Layout::OtherSize;
-    int store = kNoStore, slot = 0;
-    std::string action;
+    int store = kNoStore;
 
     Aftermath aftermath = Aftermath::None;
     std::string stores; // "the seven bytes of store 12", "stores 3 to 5, 9"

@@ -72,22 +72,33 @@ std::string failureSentence(const FileError& e) {
                ". " + capitalized(e.stores) +
                " were written; another program is changing the image, check it before you use "
                "it.";
-    case Failure::NoStoreSelected:
-        return e.action + ": no store is selected. Choose a store by number or by name first.";
-    case Failure::SlotNotAnItemId:
-        return "Slot " + std::to_string(e.slot) + " holds " +
-               text::quotedForWindow(e.reason, text::Length::Cut) +
-               ", which is not an item id from 0 to 255.";
-    case Failure::SlotsHoldAnotherStore:
-        return "Cannot save: the slot fields do not hold the record of store " +
-               std::to_string(e.store) + ". Choose the store again to read it.";
     case Failure::Refused:
         break;
     }
     return e.file.empty() ? capitalized(e.reason) + "." : file + ": " + e.reason + ".";
 }
 
+// What the window holds that could not be taken, and what to do.
+std::string problemSentence(const InputProblem& p) {
+    switch (p.kind) {
+    case InputProblem::Kind::NoStoreSelected:
+        return p.action + ": no store is selected. Choose a store by number or by name first.";
+    case InputProblem::Kind::SlotNotAnItemId:
+        return "Slot " + std::to_string(p.slot) + " holds " +
+               text::quotedForWindow(p.text, text::Length::Cut) +
+               ", which is not an item id from 0 to 255.";
+    case InputProblem::Kind::SlotsHoldAnotherStore:
+        break;
+    }
+    return "Cannot save: the slot fields do not hold the record of store " +
+           std::to_string(p.store) + ". Choose the store again to read it.";
+}
+
 } // namespace
+
+std::string sentenceFor(const InputProblem& problem) {
+    return problemSentence(problem) + " Nothing was written.";
+}
 
 std::string sentenceFor(const FileError& e) {
     const std::string failure = failureSentence(e);

@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "FileError.h"
+#include "InputProblem.h"
 #include "TableWrite.h"
 
 namespace session {
@@ -12,11 +13,8 @@ namespace {
 
 int selectedStore(const StoreView& view, const std::string& action) {
     const int store = view.storeSelection();
-    if (!isStoreNumber(store)) {
-        FileError error(Failure::NoStoreSelected, "");
-        error.action = action;
-        throw error.nothingWritten();
-    }
+    if (!isStoreNumber(store))
+        throw InputProblem::noStoreSelected(action);
     return store;
 }
 
@@ -25,11 +23,8 @@ Record convertSlotTexts(const StoreView& view) {
     for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
         const std::string text = view.slotText(slot);
         const auto byte = textToByte(text);
-        if (!byte) {
-            FileError error(Failure::SlotNotAnItemId, "", text);
-            error.slot = slot;
-            throw error.nothingWritten();
-        }
+        if (!byte)
+            throw InputProblem::slotNotAnItemId(slot, text);
         record[slot - kFirstSlot] = *byte;
     }
     return record;
@@ -71,11 +66,8 @@ void readCurrentStore(StoreView& view, FileOps& ops, ImageMemory& memory) {
 
 void writeCurrentStore(const StoreView& view, FileOps& ops, ImageMemory& memory) {
     const int store = selectedStore(view, "Cannot save");
-    if (store != memory.store) {
-        FileError error(Failure::SlotsHoldAnotherStore, "");
-        error.store = store;
-        throw error.nothingWritten();
-    }
+    if (store != memory.store)
+        throw InputProblem::slotsHoldAnotherStore(store);
     const Record record = convertSlotTexts(view);
 
     const std::vector<std::uint8_t> bytes(record.begin(), record.end());

@@ -1,7 +1,8 @@
 #pragma once
 // The sequences that move store records between the image and the slot texts.
-// Each either completes or throws store::FileError with a message that says what failed
-// and what the image holds; every read is done, and the image closed, before a
+// Each either completes or throws: InputProblem when the window holds what it cannot
+// take (before any file is touched), store::FileError when a file call fails, with
+// what the image holds then; every read is done, and the image closed, before a
 // slot text changes; no image handle outlives a call, and nothing outside the store
 // table is written.
 

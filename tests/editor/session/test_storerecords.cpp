@@ -274,7 +274,7 @@ private slots:
         view.selection = 1;
         QVERIFY_THROWS_EXCEPTION(FileError, readCurrentStore(view, files_.ops, memory_));
         view.selection = kNoStore;
-        QVERIFY_THROWS_EXCEPTION(FileError, readCurrentStore(view, files_.ops, memory_));
+        QVERIFY_THROWS_EXCEPTION(InputProblem, readCurrentStore(view, files_.ops, memory_));
         QCOMPARE(view.slotTexts, texts);
         QCOMPARE(memory_.store, memory.store);
         QVERIFY(memory_.onDisk == memory.onDisk);
@@ -302,6 +302,8 @@ private:
             writeCurrentStore(view, files_.ops, memory_);
         } catch (const FileError& error) {
             return QString::fromStdString(sentenceFor(error));
+        } catch (const InputProblem& problem) {
+            return QString::fromStdString(sentenceFor(problem));
         }
         return QStringLiteral("(the write was accepted)");
     }
