@@ -184,10 +184,9 @@ int runQuendleStores(store::FileOps& ops, const std::vector<std::string>& argume
     int status = kTrouble;
     try {
         status = run(invocation, arguments);
-    } catch (const Refusal& refusal) {
-        invocation.say(refusal.line);
-        if (refusal.usage)
-            invocation.sayTryHelp();
+    } catch (const UsageError& usage) {
+        invocation.say(usage.line);
+        invocation.sayTryHelp();
         status = kTrouble;
     } catch (const FileError& error) {
         invocation.say(lineFor(error));

@@ -55,6 +55,8 @@ std::string failurePhrase(const FileError& e) {
         return "changed size while it was saved: it held " + std::to_string(e.lengthBefore) +
                " bytes and now holds " + std::to_string(e.length) + "; " + e.stores +
                " were written, check the image before you use it";
+    case Failure::InputIsOutput:
+        return e.sameFile();
     case Failure::Refused:
         break;
     }
@@ -97,6 +99,8 @@ std::string nameOf(const std::string& file) {
 
 std::string lineFor(const FileError& error) {
     const std::string detail = text::escaped(detailOf(error));
+    if (error.failure == Failure::InputIsOutput && error.file == kStandardStream)
+        return "standard output: " + detail; // the file it names is an output
     return error.file.empty() ? detail : nameOf(error.file) + ": " + detail;
 }
 

@@ -11,12 +11,8 @@ using store::FileError;
 using store::FileIdentity;
 using namespace text;
 
-void refuse(const std::string& line) {
-    throw Refusal{line};
-}
-
 void refuseUsage(const std::string& line) {
-    throw Refusal{line, true};
+    throw UsageError{line};
 }
 
 void expectOperands(const std::vector<std::string>& operands, std::size_t least, std::size_t most) {
@@ -55,8 +51,9 @@ TableText Invocation::parseText(const std::string& name, const std::string& byte
     if (text.errorCount > text.errors.size())
         say(nameOf(name) + ": " + std::to_string(text.errorCount - text.errors.size()) +
             " more errors not shown");
-    refuse(nameOf(name) + ": " + std::to_string(text.errorCount) +
-           (text.errorCount == 1 ? " error" : " errors") + "; nothing was written");
+    throw FileError(store::Failure::Refused, name,
+                    std::to_string(text.errorCount) + (text.errorCount == 1 ? " error" : " errors"))
+        .nothingWritten();
 }
 
 void Invocation::refuseShortFileByItsKind(const std::string& name) {
@@ -113,7 +110,7 @@ void Invocation::checkStandardOutputIsNoInput() {
         return;
     for (const FileIdentity& input : inputs_)
         if (input == FileIdentity::of(status))
-            refuse("standard output: input file is output file; nothing was written");
+            throw store::inputIsOutput(kStandardStream);
 }
 
 void Invocation::writeOutput(const std::optional<std::string>& output, std::string_view bytes,
@@ -129,8 +126,9 @@ void Invocation::writeOutput(const std::optional<std::string>& output, std::stri
         fd = streams_.error;
     if (fd == streams_.output) {
         if (kind == Content::Binary && ::isatty(streams_.output))
-            refuse("standard output is a terminal, and a patch is binary: name a file with -o, "
-                   "or redirect standard output");
+            throw FileError(store::Failure::Refused, {},
+                            "standard output is a terminal, and a patch is binary: name a file "
+                            "with -o, or redirect standard output");
         checkStandardOutputIsNoInput();
         out_.put(bytes);
     } else if (fd) {

@@ -19,13 +19,13 @@
 
 namespace cli {
 
-// A refusal that a command reports as it stands: the line after the program's name.
-struct Refusal {
+// A command line that the program cannot take: the line after the program's name,
+// followed by the pointer to --help. Every other refusal is a store::FileError,
+// which names its file.
+struct UsageError {
     std::string line;
-    bool usage = false; // followed by the pointer to --help
 };
 
-[[noreturn]] void refuse(const std::string& line);
 [[noreturn]] void refuseUsage(const std::string& line);
 
 // Refuses, as a usage error, fewer than least or more than most operands.

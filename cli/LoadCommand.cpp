@@ -15,8 +15,7 @@ namespace {
 // read.
 void refuseSameFile(const store::ImageFile& image, const Input& file, const std::string& name) {
     if (image.identity() == file.identity)
-        throw FileError(Failure::Refused, image.path(),
-                        "input file is output file (it is also " + name + ")");
+        throw store::inputIsOutput(image.path(), name);
 }
 
 // Says how many stores changed, and whether anything was written.
@@ -43,8 +42,9 @@ int loadPatch(Invocation& invocation, const Arguments& arguments, const Input& f
                 imageLayout = opened.layout();
                 madeFor = applied.madeFor;
                 return applied.table;
-            } catch (const patch::PatchError& refusal) {
-                throw FileError(Failure::Refused, name, refusal.what());
+            } catch (patch::PatchError& refusal) {
+                refusal.file = name;
+                throw;
             }
         });
     invocation.rememberInput(change.image.identity);
@@ -72,7 +72,8 @@ int runLoad(Invocation& invocation, const Arguments& arguments) {
     const std::string& image = arguments.operands[0];
     const std::string& file = arguments.operands[1];
     if (image == kStandardStream)
-        refuse("standard input: cannot load into standard input; name an image file");
+        throw FileError(Failure::Refused, image,
+                        "cannot load into standard input; name an image file");
     Input listing;
     try {
         listing = invocation.read(file, kAcceptsText | kAcceptsPatch);

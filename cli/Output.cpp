@@ -111,10 +111,6 @@ void setPending(FileOps& ops, const std::string& path) {
     temporaryPending = 1;
 }
 
-FileError inputIsOutput(const std::string& name) {
-    return FileError(Failure::Refused, name, "input file is output file").nothingWritten();
-}
-
 // A patch's bytes on a terminal would be taken for escape sequences.
 void refuseTerminal(const std::string& name, int fd, Content kind) {
     if (kind == Content::Binary && ::isatty(fd))
@@ -287,7 +283,7 @@ void writeIntoDescriptor(FileOps& ops, const std::string& name, int fd, std::str
     if (S_ISREG(status.mode))
         for (const auto& input : inputs)
             if (input == store::FileIdentity::of(status))
-                throw inputIsOutput(name);
+                throw store::inputIsOutput(name);
     refuseTerminal(name, fd, kind);
     if (const int error = writeAll(ops, fd, content); error != 0)
         throw callFailed(Failure::Write, name, error);
@@ -302,7 +298,7 @@ void writeOutputFile(FileOps& ops, const std::string& name, std::string_view con
         const auto output = store::FileIdentity::of(target.status);
         for (const auto& input : inputs)
             if (input == output)
-                throw inputIsOutput(name);
+                throw store::inputIsOutput(name);
     }
     if (target.exists && !S_ISREG(target.status.mode))
         writeInto(ops, name, target, content, kind);

@@ -59,7 +59,8 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
     expectOperands(arguments.operands, 2, 2);
     const std::string& source = arguments.operands[0];
     if (source == kStandardStream)
-        refuse("standard input: a patch is made from a named clean image, which it reads whole");
+        throw FileError(Failure::Refused, source,
+                        "a patch is made from a named clean image, which it reads whole");
     const patch::Format format = formatFor(arguments.format, arguments.output);
     const Input target = invocation.read(arguments.operands[1], kAcceptsImage | kAcceptsText);
     std::optional<text::Stores> listed;
@@ -83,8 +84,9 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
         try {
             bytes = patch::makePatch(format, patch::FileImageBytes(image), image.layout(), table,
                                      wanted);
-        } catch (const patch::PatchError& refusal) {
-            throw FileError(Failure::Refused, source, refusal.what());
+        } catch (patch::PatchError& refusal) {
+            refusal.file = source;
+            throw;
         }
         image.close();
     } catch (const FileError& error) {

@@ -124,13 +124,16 @@ ImageChecksums checksumsOf(const ImageBytes& image, const Table& table, Layout l
 std::string offsetText(std::uint64_t offset);
 
 // A patch's refusal: where in the patch (the byte offset of the record or action
-// at fault) and what was expected.
-class PatchError : public std::runtime_error {
+// at fault) and what was expected. The file it names is the patch, or the clean image
+// a patch is made from; its reader leaves it empty, for whoever knows the name.
+class PatchError : public store::FileError {
 public:
     PatchError(std::size_t offset, const std::string& problem)
-        : std::runtime_error("byte " + offsetText(offset) + " of the patch: " + problem),
+        : FileError(store::Failure::Refused, {},
+                    "byte " + offsetText(offset) + " of the patch: " + problem),
           offset(offset) {}
-    explicit PatchError(const std::string& problem) : std::runtime_error(problem), offset(0) {}
+    explicit PatchError(const std::string& problem)
+        : FileError(store::Failure::Refused, {}, problem), offset(0) {}
     std::size_t offset;
 };
 

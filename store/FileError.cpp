@@ -36,6 +36,8 @@ const char* FileError::failureName(Failure failure) noexcept {
         return "changed size";
     case Failure::StoreChanged:
         return "store changed";
+    case Failure::InputIsOutput:
+        return "input file is output file";
     case Failure::Refused:
         break;
     }
@@ -50,6 +52,15 @@ std::string FileError::shortfall() const {
                                   : std::string("the store table");
     return "too short to be the ROM image: it holds " + std::to_string(length) + " bytes, and " +
            table + " ends at byte " + std::to_string(minimumLength(layout));
+}
+
+std::string FileError::sameFile() const {
+    return std::string(failureName(Failure::InputIsOutput)) +
+           (reason.empty() ? "" : " (it is also " + reason + ")");
+}
+
+FileError inputIsOutput(const std::string& output, const std::string& input) {
+    return FileError(Failure::InputIsOutput, output, input).nothingWritten();
 }
 
 FileError callFailed(Failure failure, const std::string& file, int error) {

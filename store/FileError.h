@@ -32,7 +32,8 @@ enum class Failure {
     StoreChanged,             // store: the first whose bytes are not as they were read
     SizeChangedWhileOpen,     // between the save's open and its writes
     SizeChangedWhileSaved,    // lengthBefore, length: between the writes and the close
-    Refused,                  // reason: a phrase that says all (an input, an output)
+    InputIsOutput,            // file: the output (- standard output); reason: the input, or empty
+    Refused,                  // reason: the phrase that says why, made where it is found
 };
 
 // What the image holds after the failure, as its Aftermath tells it.
@@ -107,10 +108,16 @@ public:
     // TooShort's phrase, alike in every message: "too short to be the ROM image: it
     // holds 0 bytes, and the store table ends at byte 1407616".
     std::string shortfall() const;
+    // InputIsOutput's: "input file is output file (it is also stores.txt)".
+    std::string sameFile() const;
 };
 
 // The refusal of a file call, with errno's text as the reason.
 FileError callFailed(Failure failure, const std::string& file, int error);
+
+// The refusal of an output that is also an input (named, when it is known which):
+// nothing was written.
+FileError inputIsOutput(const std::string& output, const std::string& input = {});
 
 // A write that failed: partlyWritten tells whether some of its bytes may have
 // reached the file, so that the caller knows whether to put the old bytes back.

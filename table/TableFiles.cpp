@@ -61,14 +61,14 @@ store::Table applied(store::FileOps& ops, const std::string& image, const store:
     const store::TableChange change = store::readTableChange(
         ops, image, [&](const store::ImageFile& opened, const store::Table& table) {
             if (opened.identity() == input.identity)
-                throw FileError(Failure::Refused, image,
-                                "input file is output file (it is also " + file + ")");
+                throw store::inputIsOutput(image, file);
             try {
                 return patch::applyPatch(format, input.bytes, patch::FileImageBytes(opened),
                                          opened.layout(), table)
                     .table;
-            } catch (const patch::PatchError& refusal) {
-                throw FileError(Failure::Refused, file, refusal.what());
+            } catch (patch::PatchError& refusal) {
+                refusal.file = file;
+                throw;
             }
         });
     return change.target;
@@ -97,8 +97,9 @@ void exportPatch(store::FileOps& ops, const std::string& clean, const std::strin
             try {
                 bytes = patch::makePatch(format, patch::FileImageBytes(opened), opened.layout(),
                                          cleanTable, table);
-            } catch (const patch::PatchError& refusal) {
-                throw FileError(Failure::Refused, clean, refusal.what());
+            } catch (patch::PatchError& refusal) {
+                refusal.file = clean;
+                throw;
             }
             return cleanTable;
         });

@@ -72,6 +72,8 @@ std::string failureSentence(const FileError& e) {
                ". " + capitalized(e.stores) +
                " were written; another program is changing the image, check it before you use "
                "it.";
+    case Failure::InputIsOutput:
+        return file + ": " + e.sameFile() + ".";
     case Failure::Refused:
         break;
     }

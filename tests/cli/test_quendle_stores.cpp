@@ -343,6 +343,17 @@ private slots:
             << QStringList{"load", "@missing", "@text"} << "No such file";
         QTest::newRow("a missing text")
             << QStringList{"load", "@rom", "@missing"} << "No such file";
+        // Standard input is named so, and nothing reads it where it cannot serve.
+        QTest::newRow("load into standard input")
+            << QStringList{"load", "-", "@text"}
+            << "quendle-stores: standard input: cannot load into standard input; name an image "
+               "file\n";
+        QTest::newRow("a patch from standard input")
+            << QStringList{"patch", "-", "@rom"}
+            << "quendle-stores: standard input: a patch is made from a named clean image, which "
+               "it reads whole\n";
+        QTest::newRow("a text with an error") << QStringList{"load", "@rom", "@bad.txt"}
+                                              << "bad.txt\": 1 error; nothing was written\n";
         // An operand of the wrong kind is named in one line, and nothing is written.
         QTest::newRow("load's operands swapped")
             << QStringList{"load", "@text", "@rom"}
@@ -388,6 +399,7 @@ private slots:
                                                        14));
         writeFile(at(folder, "stores.bps"), QByteArray("BPS1\x80\x80\x80", 7));
         writeFile(at(folder, "cut.ips"), QByteArray("PAT"));
+        writeFile(at(folder, "bad.txt"), QByteArray("quendle-stores-table 1\n0 1 2\n"));
         writeFile(at(folder, "empty.bps"), QByteArray());
         std::filesystem::create_hard_link(folder.path("rom.smc"), folder.path("hard.smc"));
         std::filesystem::create_symlink(folder.path("rom.smc"), folder.path("link.smc"));
@@ -409,7 +421,7 @@ private slots:
             else if (argument == "@symlink")
                 argument = at(folder, "link.smc");
             else if (argument.startsWith("@out") || argument == "@cut.ips" ||
-                     argument == "@empty.bps")
+                     argument == "@empty.bps" || argument == "@bad.txt")
                 argument = at(folder, argument.mid(1).toUtf8().constData());
         }
         const Outcome refused = run(arguments);
@@ -480,6 +492,10 @@ private slots:
             runWith(arguments, inputFile, appendToImage ? rom : QString(), true);
         QCOMPARE(refused.status, kTrouble);
         QVERIFY2(refused.err.contains("input file is output file"), qPrintable(refused.err));
+        if (appendToImage) // standard output is named as such, not as the input it is
+            QVERIFY2(refused.err.endsWith("quendle-stores: standard output: input file is output "
+                                          "file; nothing was written\n"),
+                     qPrintable(refused.err));
         QVERIFY(Image::load(rom.toStdString()).bytes == image.bytes);
         QFile same(bothPath);
         QVERIFY(same.open(QIODevice::ReadOnly));

@@ -360,6 +360,14 @@ private slots:
         other.window.applyFile(QString::fromStdString(patchPath));
         QVERIFY(other.modals.errors().isEmpty());
         QCOMPARE(other.window.model().table(), t.window.model().table());
+        // The BPS patch is for the clean image alone: the hack refuses it, naming the
+        // patch and the byte of it at fault, and keeps its cells.
+        const store::Table shown = t.window.model().table();
+        t.window.applyFile(QString::fromStdString(patchPath));
+        QCOMPARE(t.modals.errors().size(), 1);
+        QVERIFY2(t.modals.errors().front().contains("stores.bps\": byte "),
+                 qPrintable(t.modals.errors().front()));
+        QCOMPARE(t.window.model().table(), shown);
         const auto textPath = t.folder.path("stores.txt");
         t.window.exportText(QString::fromStdString(textPath));
         QVERIFY(QFile(QString::fromStdString(textPath)).size() > 0);
