@@ -12,12 +12,8 @@ class TextList {
 public:
     virtual ~TextList() = default;
     virtual void append(const std::string& text) = 0;
-    // All of texts, in order, as append() would add them one by one; a list may add
-    // them in one step.
-    virtual void appendAll(std::span<const std::string_view> texts) {
-        for (const std::string_view text : texts)
-            append(std::string(text));
-    }
+    // All of texts, in order, as append() would add them one by one, in one step.
+    virtual void appendAll(std::span<const std::string_view> texts) = 0;
 };
 
 } // namespace catalog

@@ -58,10 +58,10 @@ int loadPatch(Invocation& invocation, const Arguments& arguments, const Input& f
         invocation.putDifferences(text::allStores(change.original), text::allStores(change.target));
         return kSuccess;
     }
-    const store::LoadResult result = store::writeTableChange(invocation.ops(), image, change);
-    invocation.say(loadedLine(image, result.changed,
-                              std::string(result.changed == 1 ? " store" : " stores") +
-                                  " changed by the patch"));
+    const int changed = store::writeTableChange(invocation.ops(), image, change);
+    invocation.say(
+        loadedLine(image, changed,
+                   std::string(changed == 1 ? " store" : " stores") + " changed by the patch"));
     return kSuccess;
 }
 
@@ -95,10 +95,9 @@ int runLoad(Invocation& invocation, const Arguments& arguments) {
         invocation.putDifferences(text::allStores(change.original), text::allStores(change.target));
         return kSuccess;
     }
-    const store::LoadResult result = store::writeTableChange(invocation.ops(), image, change);
-    invocation.say(
-        loadedLine(image, result.changed,
-                   " of " + std::to_string(listed.stores.size()) + " listed stores changed"));
+    const int changed = store::writeTableChange(invocation.ops(), image, change);
+    invocation.say(loadedLine(
+        image, changed, " of " + std::to_string(listed.stores.size()) + " listed stores changed"));
     return kSuccess;
 }
 

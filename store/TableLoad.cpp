@@ -33,15 +33,13 @@ readTableChange(FileOps& ops, const std::string& path,
     }
 }
 
-LoadResult writeTableChange(FileOps& ops, const std::string& path, const TableChange& change) {
+int writeTableChange(FileOps& ops, const std::string& path, const TableChange& change) {
     std::vector<int> changed;
     for (int s = kFirstStore; s <= kLastStore; ++s)
         if (change.target[s] != change.original[s])
             changed.push_back(s);
-    LoadResult result;
-    result.changed = static_cast<int>(changed.size());
     if (changed.empty())
-        return result;
+        return 0;
 
     // One write per run of consecutive changed stores.
     std::vector<StoreRange> runs;
@@ -56,8 +54,7 @@ LoadResult writeTableChange(FileOps& ops, const std::string& path, const TableCh
         tableRuns.push_back(
             {run.first, bytesOf(change.original, run), bytesOf(change.target, run)});
     writeTableRuns(ops, path, change.image, tableRuns);
-    result.writes = static_cast<int>(runs.size());
-    return result;
+    return static_cast<int>(changed.size());
 }
 
 } // namespace store

@@ -28,15 +28,11 @@ TableChange
 readTableChange(FileOps& ops, const std::string& path,
                 const std::function<Table(const ImageFile& image, const Table& table)>& change);
 
-struct LoadResult {
-    int changed = 0; // stores whose record changed
-    int writes = 0;  // positioned writes made
-};
-
 // Writes the stores of change.target that differ from change.original into the
 // image at path, one positioned write per run of consecutive stores, through the
 // write transaction (which checks that the file and the bytes are still the ones
-// read). Writes nothing, and never opens the image for writing, when none differs.
-LoadResult writeTableChange(FileOps& ops, const std::string& path, const TableChange& change);
+// read), and gives how many stores changed. Writes nothing, and never opens the
+// image for writing, when none differs.
+int writeTableChange(FileOps& ops, const std::string& path, const TableChange& change);
 
 } // namespace store

@@ -36,7 +36,7 @@ store::ImageTable readImage(store::FileOps& ops, const std::string& path) {
 int save(store::FileOps& ops, const std::string& path, const store::ImageTable& read,
          const store::Table& shown) {
     const store::TableChange change{read.table, shown, {read.identity, read.layout}};
-    return store::writeTableChange(ops, path, change).changed;
+    return store::writeTableChange(ops, path, change);
 }
 
 store::Table applied(store::FileOps& ops, const std::string& image, const store::Table& read,

@@ -221,13 +221,6 @@ SourceKind SourceSniffer::finish() {
     return state_ == State::Decided ? kind_ : SourceKind::Image;
 }
 
-SourceKind sourceKind(std::string_view bytes) {
-    SourceSniffer sniffer;
-    if (const auto kind = sniffer.feed(bytes))
-        return *kind;
-    return sniffer.finish();
-}
-
 std::string itemName(std::uint8_t id) {
     std::string_view name = catalog::kItemNames[id];
     while (!name.empty() && name.front() == ' ')

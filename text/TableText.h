@@ -89,9 +89,6 @@ private:
     SourceKind kind_ = SourceKind::Image;
 };
 
-// The kind of a whole side (SourceSniffer over all of it).
-SourceKind sourceKind(std::string_view bytes);
-
 // The format line, "quendle-stores-table 1".
 std::string tableTextFormatLine();
 

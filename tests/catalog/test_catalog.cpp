@@ -14,14 +14,8 @@ namespace {
 struct VectorList : TextList {
     std::vector<std::string> entries;
     void append(const std::string& text) override { entries.push_back(text); }
-};
-
-struct FailingList : TextList {
-    int accepted = 0;
-    void append(const std::string&) override {
-        if (accepted == 3)
-            throw std::runtime_error("full");
-        ++accepted;
+    void appendAll(std::span<const std::string_view> texts) override {
+        entries.insert(entries.end(), texts.begin(), texts.end());
     }
 };
 
@@ -117,12 +111,6 @@ private slots:
             return e;
         }();
         QVERIFY(list.entries == expected);
-    }
-
-    void failedAppendPropagates() {
-        FailingList list;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, fillItemList(list));
-        QCOMPARE(list.accepted, 3);
     }
 };
 

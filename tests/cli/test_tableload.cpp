@@ -34,8 +34,7 @@ std::vector<ListedStore> listedStores() {
 
 // The load command's sequence once its text is read: the table read, the listed
 // stores set, the changed ones written.
-LoadResult loadStores(FileOps& ops, const std::string& path,
-                      const std::vector<ListedStore>& stores) {
+int loadStores(FileOps& ops, const std::string& path, const std::vector<ListedStore>& stores) {
     const TableChange change = readTableChange(ops, path, [&](const ImageFile&, Table table) {
         for (const ListedStore& store : stores)
             table[store.store] = store.ids;
@@ -156,8 +155,7 @@ private slots:
         for (int s : {3, 40})
             same.push_back({s, before.record(s)});
         files_.reset();
-        const auto result = loadStores(files_, path, same);
-        QCOMPARE(result.changed, 0);
+        QCOMPARE(loadStores(files_, path, same), 0);
         QCOMPARE(files_.openFlags.size(), std::size_t(1));
         QCOMPARE(files_.openFlags[0] & O_ACCMODE, O_RDONLY);
     }
@@ -172,14 +170,12 @@ private slots:
         const Image before = Image::random(3, length);
         const auto path = folder_.write("rom.smc", before);
         files_.reset();
-        const auto result = loadStores(files_, path, listedStores());
-        QCOMPARE(result.changed, 5);
-        QCOMPARE(result.writes, 3);
+        QCOMPARE(loadStores(files_, path, listedStores()), 5);
         QCOMPARE(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 3);
         QVERIFY(Image::load(path).bytes == loaded(before, listedStores()).bytes);
 
         files_.reset(); // the same again changes nothing and writes nothing
-        QCOMPARE(loadStores(files_, path, listedStores()).changed, 0);
+        QCOMPARE(loadStores(files_, path, listedStores()), 0);
         QCOMPARE(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 0);
     }
 
@@ -190,7 +186,8 @@ private slots:
         for (int s = 0; s < kStoreCount; ++s)
             all.push_back({s, other.record(s)});
         files_.reset();
-        QCOMPARE(loadStores(files_, path, all).writes, 1);
+        QCOMPARE(loadStores(files_, path, all), kStoreCount);
+        QCOMPARE(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 1);
         Image expected = before;
         for (int s = 0; s < kStoreCount; ++s)
             expected.setRecord(s, other.record(s));

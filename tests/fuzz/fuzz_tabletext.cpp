@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A text that reads without errors is a text to the rule, fed whole or in two.
-    const text::SourceKind kind = text::sourceKind(bytes);
+    text::SourceSniffer whole;
+    const text::SourceKind kind = whole.feed(bytes).value_or(whole.finish());
     if (read.errorCount == 0)
         require(kind == text::SourceKind::Text);
     text::SourceSniffer sniffer;

@@ -14,6 +14,12 @@ using store::TableBytes;
 
 namespace {
 
+// The kind the sniffer tells of bytes fed whole, as the command feeds a short file.
+SourceKind kindOfWhole(std::string_view bytes) {
+    SourceSniffer sniffer;
+    return sniffer.feed(bytes).value_or(sniffer.finish());
+}
+
 Table randomTable(std::uint32_t seed) {
     std::mt19937 rng(seed);
     Table table{};
@@ -40,7 +46,7 @@ private slots:
                 QCOMPARE(read.stores[s].store, s);
                 QVERIFY(read.stores[s].ids == table[s]);
             }
-            QVERIFY(sourceKind(written) == SourceKind::Text);
+            QVERIFY(kindOfWhole(written) == SourceKind::Text);
         }
     }
 
@@ -223,7 +229,7 @@ private slots:
         for (const ListedStore& listed : text.stores)
             fromText[std::size_t(listed.store)] = listed.ids;
         QVERIFY(differences(fromCsv, fromText).empty());
-        QVERIFY(sourceKind(std::string_view(csv.constData(), csv.size())) == SourceKind::Text);
+        QVERIFY(kindOfWhole(std::string_view(csv.constData(), csv.size())) == SourceKind::Text);
     }
 
     void csvFaultsNameTheirLine_data() {
@@ -342,7 +348,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, isText);
         const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
-        QCOMPARE(sourceKind(view) == SourceKind::Text, isText);
+        QCOMPARE(kindOfWhole(view) == SourceKind::Text, isText);
         SourceSniffer sniffer;
         std::optional<SourceKind> kind;
         for (std::size_t i = 0; i < view.size() && !kind; ++i)
