@@ -376,9 +376,12 @@ IpsResult applyIps(std::string_view patch, const Table& table) {
     return result;
 }
 
-Table applyBps(std::string_view patch, const ImageBytes& image, const Table& table, Layout layout,
-               std::uint64_t header) {
-    const TablePlace place = placeIn(layout);
+namespace {
+
+// A BPS patch's frame, checked before any of its actions is read: the header, the
+// count of actions, the patch's size for an image of this size, and its own CRC-32.
+// Gives where its footer starts.
+std::size_t checkedBpsFooter(std::string_view patch, const ImageBytes& image) {
     if (!patch.starts_with(kBpsHeader))
         throw PatchError(0, "expected the header \"BPS1\"");
     if (const auto pastTheMost = actionPastTheMost(patch))
@@ -391,179 +394,226 @@ Table applyBps(std::string_view patch, const ImageBytes& image, const Table& tab
                                            std::to_string(image.size()) + " bytes (at most " +
                                            std::to_string(largest) + ")");
     checkBpsFrame(patch);
-    const std::size_t footer = patch.size() - kBpsFooter;
+    return patch.size() - kBpsFooter;
+}
 
-    PatchReader reader(patch, kBpsHeader.size(), footer);
-    const std::uint64_t sourceSize = reader.number(kBpsHeader.size(), "the source size");
-    const std::size_t targetSizeAt = reader.at();
-    const std::uint64_t targetSize = reader.number(targetSizeAt, "the target size");
-    const std::size_t metadataAt = reader.at();
-    const std::uint64_t metadataSize = reader.number(metadataAt, "the metadata size");
-    if (metadataSize > reader.left())
-        throw PatchError(metadataAt, "the metadata runs past the patch's actions");
-    reader.take(std::size_t(metadataSize), metadataAt, "the metadata");
-    if (sourceSize != image.size())
-        throw PatchError(kBpsHeader.size(),
-                         "the patch is for an image of " + std::to_string(sourceSize) +
-                             " bytes; this image holds " + std::to_string(image.size()));
-    if (targetSize != sourceSize)
-        throw PatchError(targetSizeAt, "the target holds " + std::to_string(targetSize) +
-                                           " bytes, the source " + std::to_string(sourceSize) +
-                                           "; a store patch never changes the image's length");
-    if (image.size() > kLargestBpsImage)
-        throw PatchError(kBpsHeader.size(),
-                         "the image holds " + std::to_string(image.size()) +
-                             " bytes; a BPS patch is applied to images of at most " +
-                             std::to_string(kLargestBpsImage >> 20) + " MiB");
+// One application of a BPS patch to an image's table, in the order it is checked:
+// the frame (on construction), the sizes, the source's CRC-32, the actions, and the
+// target's CRC-32. Outside the table the target must be the source, byte for byte;
+// inside it the actions write the new table.
+class BpsApplication {
+public:
+    BpsApplication(std::string_view patch, const ImageBytes& image, const Table& table,
+                   Layout layout, std::uint64_t header)
+        : patch_(patch), image_(image), place_(placeIn(layout)), header_(header),
+          footer_(checkedBpsFooter(patch, image)), reader_(patch, kBpsHeader.size(), footer_),
+          bytes_(store::bytesOfTable(table)) {}
 
-    // The whole source, read once: every action then costs what its bytes cost,
-    // wherever it reads.
-    std::vector<std::uint8_t> source(std::size_t(image.size()));
-    image.read(0, source);
-    // The CRC-32s of the source's bytes before, in and after the table, so that the
-    // target's (the same but for the table) needs no second pass over the image.
-    const std::size_t tableFrom = std::size_t(std::min(place.first, sourceSize));
-    const std::size_t tableTo = std::size_t(std::min(place.end, sourceSize));
-    const std::size_t afterTable = source.size() - tableTo;
-    const std::uint32_t crcBefore = crcOf(emptyCrc(), source.data(), tableFrom);
-    const std::uint32_t crcAfter = crcOf(emptyCrc(), source.data() + tableTo, afterTable);
-    const auto withTable = [&](const std::uint8_t* table) {
-        const std::uint32_t crcTable = crcOf(emptyCrc(), table, tableTo - tableFrom);
-        return crcCombined(crcCombined(crcBefore, crcTable, tableTo - tableFrom), crcAfter,
-                           afterTable);
-    };
-    const std::uint32_t sourceCrc = withTable(source.data() + tableFrom);
-    if (sourceCrc != littleEndianAt(patch, footer))
-        throw PatchError(footer,
-                         "the patch is for an image whose CRC-32 is " +
-                             hex(littleEndianAt(patch, footer)) +
-                             (header == 0 ? "; this image's is "
-                                          : "; this image without its " + std::to_string(header) +
-                                                "-byte copier header has ") +
-                             hex(sourceCrc));
+    Table apply() {
+        readSizes();
+        readSource();
+        while (!reader_.atEnd())
+            readAction();
+        if (written_ != targetSize_)
+            throw PatchError(footer_, "the actions make " + std::to_string(written_) +
+                                          " bytes; the target holds " +
+                                          std::to_string(targetSize_));
+        // Every byte outside the table is the source's, so the target is the source
+        // with the new table.
+        const std::uint32_t targetCrc = crcWithTable(bytes_.data());
+        if (targetCrc != littleEndianAt(patch_, footer_ + 4))
+            throw PatchError(footer_ + 4, "the target's CRC-32 is " +
+                                              hex(littleEndianAt(patch_, footer_ + 4)) +
+                                              ", but the actions make " + hex(targetCrc));
+        return store::tableFromBytes(bytes_);
+    }
 
-    // Outside the table the target must be the source, byte for byte; inside it the
-    // actions write the new table.
-    TableBytes bytes = store::bytesOfTable(table);
-    std::uint64_t written = 0, sourceAt = 0, targetAt = 0;
-    std::size_t actionAt = 0;
+private:
+    // The source and target sizes, which must be the image's, and the metadata.
+    void readSizes() {
+        sourceSize_ = reader_.number(kBpsHeader.size(), "the source size");
+        const std::size_t targetSizeAt = reader_.at();
+        targetSize_ = reader_.number(targetSizeAt, "the target size");
+        const std::size_t metadataAt = reader_.at();
+        const std::uint64_t metadataSize = reader_.number(metadataAt, "the metadata size");
+        if (metadataSize > reader_.left())
+            throw PatchError(metadataAt, "the metadata runs past the patch's actions");
+        reader_.take(std::size_t(metadataSize), metadataAt, "the metadata");
+        if (sourceSize_ != image_.size())
+            throw PatchError(kBpsHeader.size(),
+                             "the patch is for an image of " + std::to_string(sourceSize_) +
+                                 " bytes; this image holds " + std::to_string(image_.size()));
+        if (targetSize_ != sourceSize_)
+            throw PatchError(targetSizeAt, "the target holds " + std::to_string(targetSize_) +
+                                               " bytes, the source " + std::to_string(sourceSize_) +
+                                               "; a store patch never changes the image's length");
+        if (image_.size() > kLargestBpsImage)
+            throw PatchError(kBpsHeader.size(),
+                             "the image holds " + std::to_string(image_.size()) +
+                                 " bytes; a BPS patch is applied to images of at most " +
+                                 std::to_string(kLargestBpsImage >> 20) + " MiB");
+    }
 
-    // Offsets in the file the image was read from.
-    const TablePlace placeInFile{place.first + header, place.end + header};
-    const auto changed = [&](std::uint64_t offset) {
-        return PatchError(actionAt, "the action changes byte " + offsetText(offset + header) +
-                                        " of the image, outside the store table (bytes " +
-                                        placeInFile.text() + ")");
-    };
+    // The whole source, read once (every action then costs what its bytes cost,
+    // wherever it reads), and checked against the patch's CRC-32 of it. The CRC-32s
+    // of its bytes before and after the table are kept, so that the target's (the
+    // same but for the table) needs no second pass over the image.
+    void readSource() {
+        source_.resize(std::size_t(image_.size()));
+        image_.read(0, source_);
+        tableFrom_ = std::size_t(std::min(place_.first, sourceSize_));
+        tableTo_ = std::size_t(std::min(place_.end, sourceSize_));
+        crcBefore_ = crcOf(emptyCrc(), source_.data(), tableFrom_);
+        crcAfter_ = crcOf(emptyCrc(), source_.data() + tableTo_, source_.size() - tableTo_);
+        const std::uint32_t sourceCrc = crcWithTable(source_.data() + tableFrom_);
+        if (sourceCrc != littleEndianAt(patch_, footer_))
+            throw PatchError(footer_, "the patch is for an image whose CRC-32 is " +
+                                          hex(littleEndianAt(patch_, footer_)) +
+                                          (header_ == 0 ? "; this image's is "
+                                                        : "; this image without its " +
+                                                              std::to_string(header_) +
+                                                              "-byte copier header has ") +
+                                          hex(sourceCrc));
+    }
+
+    // The CRC-32 of the source with table's bytes in place of its table.
+    std::uint32_t crcWithTable(const std::uint8_t* table) const {
+        const std::size_t tableLength = tableTo_ - tableFrom_;
+        const std::uint32_t crcTable = crcOf(emptyCrc(), table, tableLength);
+        return crcCombined(crcCombined(crcBefore_, crcTable, tableLength), crcAfter_,
+                           source_.size() - tableTo_);
+    }
+
+    void readAction() {
+        actionAt_ = reader_.at();
+        if (++actions_ > kMostBpsActions)
+            throw tooManyActions(actionAt_);
+        const std::uint64_t data = reader_.number(actionAt_, "an action");
+        const auto mode = BpsAction(data & 3);
+        const std::uint64_t length = (data >> 2) + 1;
+        if (length > targetSize_ - written_)
+            throw PatchError(actionAt_,
+                             std::string("the ") + kActionNames[mode] + " writes bytes " +
+                                 offsetText(written_) + " to " + offsetText(written_ + length - 1) +
+                                 ", past the target's end at " + offsetText(targetSize_));
+        switch (mode) {
+        case kSourceRead:
+            // The image's own bytes at the same place: the table keeps them too.
+            for (std::uint64_t p = std::max(written_, place_.first);
+                 p < std::min(written_ + length, place_.end); ++p)
+                bytes_[std::size_t(p - place_.first)] = source_[std::size_t(p)];
+            break;
+        case kTargetRead: {
+            const auto* read = reinterpret_cast<const std::uint8_t*>(
+                reader_.take(std::size_t(length), actionAt_, "a TargetRead's bytes").data());
+            produce(length, written_, [&](std::uint64_t i) { return read + i; });
+            break;
+        }
+        case kSourceCopy: {
+            sourceAt_ = moved(sourceAt_, sourceSize_, "a SourceCopy's offset");
+            if (length > sourceSize_ - sourceAt_)
+                throw PatchError(actionAt_, "the SourceCopy reads past the source's end");
+            const std::uint8_t* from = source_.data() + sourceAt_;
+            produce(length, written_, [&](std::uint64_t i) { return from + i; });
+            sourceAt_ += length;
+            break;
+        }
+        case kTargetCopy: {
+            targetAt_ = moved(targetAt_, written_, "a TargetCopy's offset");
+            if (targetAt_ >= written_)
+                throw PatchError(actionAt_, "the TargetCopy reads target bytes not yet written");
+            // The target's bytes: the new table's inside it, the source's outside it.
+            const std::uint64_t from = targetAt_;
+            produce(length, from, [&](std::uint64_t i) {
+                const std::uint64_t offset = from + i;
+                return place_.contains(offset) ? bytes_.data() + (offset - place_.first)
+                                               : source_.data() + offset;
+            });
+            targetAt_ += length;
+            break;
+        }
+        }
+        written_ += length;
+    }
+
+    // A relative offset: a number whose lowest bit is the sign.
+    std::uint64_t moved(std::uint64_t from, std::uint64_t limit, const char* what) {
+        const std::uint64_t encoded = reader_.number(actionAt_, what);
+        const std::uint64_t distance = encoded >> 1;
+        if (encoded & 1) {
+            if (distance > from)
+                throw PatchError(actionAt_, std::string(what) + " moves before the start");
+            return from - distance;
+        }
+        if (distance > limit - from)
+            throw PatchError(actionAt_, std::string(what) + " moves past the end");
+        return from + distance;
+    }
+
     // The bytes from offset `from` on that lie on the same side of the table's
     // bounds: outside it up to its start, inside it up to its end.
-    const auto sameSide = [&](std::uint64_t from) {
-        if (from < place.first)
-            return place.first - from;
-        if (from < place.end)
-            return place.end - from;
+    std::uint64_t sameSide(std::uint64_t from) const {
+        if (from < place_.first)
+            return place_.first - from;
+        if (from < place_.end)
+            return place_.end - from;
         return std::numeric_limits<std::uint64_t>::max();
-    };
-    // Target bytes [written, written + length) := the byte at valuesAt(i) for i = 0 to
-    // length - 1. The values of a run of i that keeps readFrom + i on one side of
+    }
+
+    // Target bytes [written, written + length) := the byte at valuesAt(i) for i = 0
+    // to length - 1. The values of a run of i that keeps readFrom + i on one side of
     // the table's bounds lie one after another; outside the table such a run is
     // compared with the source in one go, inside it each byte is written in turn,
     // since a copy may read what it has just written.
-    const auto produce = [&](std::uint64_t length, std::uint64_t readFrom, auto&& valuesAt) {
+    template <typename ValuesAt>
+    void produce(std::uint64_t length, std::uint64_t readFrom, const ValuesAt& valuesAt) {
         for (std::uint64_t i = 0; i < length;) {
-            const std::uint64_t at = written + i;
+            const std::uint64_t at = written_ + i;
             const std::uint64_t run = std::min({length - i, sameSide(at), sameSide(readFrom + i)});
-            if (!place.contains(at)) {
+            if (!place_.contains(at)) {
                 const std::uint8_t* values = valuesAt(i);
-                const std::uint8_t* own = source.data() + at;
+                const std::uint8_t* own = source_.data() + at;
                 if (std::memcmp(values, own, std::size_t(run)) != 0)
                     throw changed(
                         at +
                         std::uint64_t(std::mismatch(values, values + run, own).first - values));
             } else {
                 for (std::uint64_t k = 0; k < run; ++k)
-                    bytes[std::size_t(at + k - place.first)] = *valuesAt(i + k);
+                    bytes_[std::size_t(at + k - place_.first)] = *valuesAt(i + k);
             }
             i += run;
         }
-    };
-    // A relative offset: a number whose lowest bit is the sign.
-    const auto moved = [&](std::uint64_t from, std::uint64_t limit, const char* what) {
-        const std::uint64_t encoded = reader.number(actionAt, what);
-        const std::uint64_t distance = encoded >> 1;
-        if (encoded & 1) {
-            if (distance > from)
-                throw PatchError(actionAt, std::string(what) + " moves before the start");
-            return from - distance;
-        }
-        if (distance > limit - from)
-            throw PatchError(actionAt, std::string(what) + " moves past the end");
-        return from + distance;
-    };
-
-    std::size_t actions = 0;
-    while (!reader.atEnd()) {
-        actionAt = reader.at();
-        if (++actions > kMostBpsActions)
-            throw tooManyActions(actionAt);
-        const std::uint64_t data = reader.number(actionAt, "an action");
-        const auto mode = BpsAction(data & 3);
-        const std::uint64_t length = (data >> 2) + 1;
-        if (length > targetSize - written)
-            throw PatchError(actionAt, std::string("the ") + kActionNames[mode] + " writes bytes " +
-                                           offsetText(written) + " to " +
-                                           offsetText(written + length - 1) +
-                                           ", past the target's end at " + offsetText(targetSize));
-        switch (mode) {
-        case kSourceRead:
-            // The image's own bytes at the same place: the table keeps them too.
-            for (std::uint64_t p = std::max(written, place.first);
-                 p < std::min(written + length, place.end); ++p)
-                bytes[std::size_t(p - place.first)] = source[std::size_t(p)];
-            break;
-        case kTargetRead: {
-            const auto* read = reinterpret_cast<const std::uint8_t*>(
-                reader.take(std::size_t(length), actionAt, "a TargetRead's bytes").data());
-            produce(length, written, [&](std::uint64_t i) { return read + i; });
-            break;
-        }
-        case kSourceCopy: {
-            sourceAt = moved(sourceAt, sourceSize, "a SourceCopy's offset");
-            if (length > sourceSize - sourceAt)
-                throw PatchError(actionAt, "the SourceCopy reads past the source's end");
-            const std::uint8_t* from = source.data() + sourceAt;
-            produce(length, written, [&](std::uint64_t i) { return from + i; });
-            sourceAt += length;
-            break;
-        }
-        case kTargetCopy: {
-            targetAt = moved(targetAt, written, "a TargetCopy's offset");
-            if (targetAt >= written)
-                throw PatchError(actionAt, "the TargetCopy reads target bytes not yet written");
-            // The target's bytes: the new table's inside it, the source's outside it.
-            const std::uint64_t from = targetAt;
-            produce(length, from, [&](std::uint64_t i) {
-                const std::uint64_t offset = from + i;
-                return place.contains(offset) ? bytes.data() + (offset - place.first)
-                                              : source.data() + offset;
-            });
-            targetAt += length;
-            break;
-        }
-        }
-        written += length;
     }
-    if (written != targetSize)
-        throw PatchError(footer, "the actions make " + std::to_string(written) +
-                                     " bytes; the target holds " + std::to_string(targetSize));
-    // Every byte outside the table is the source's, so the target is the source with
-    // the new table.
-    const std::uint32_t targetCrc = withTable(bytes.data());
-    if (targetCrc != littleEndianAt(patch, footer + 4))
-        throw PatchError(footer + 4, "the target's CRC-32 is " +
-                                         hex(littleEndianAt(patch, footer + 4)) +
-                                         ", but the actions make " + hex(targetCrc));
-    return store::tableFromBytes(bytes);
+
+    // The refusal of a change outside the table, in offsets of the file the image was
+    // read from.
+    PatchError changed(std::uint64_t offset) const {
+        const TablePlace placeInFile{place_.first + header_, place_.end + header_};
+        return PatchError(actionAt_, "the action changes byte " + offsetText(offset + header_) +
+                                         " of the image, outside the store table (bytes " +
+                                         placeInFile.text() + ")");
+    }
+
+    std::string_view patch_;
+    const ImageBytes& image_;
+    const TablePlace place_;
+    const std::uint64_t header_;
+    const std::size_t footer_;
+    PatchReader reader_;
+    std::uint64_t sourceSize_ = 0, targetSize_ = 0;
+    std::vector<std::uint8_t> source_;
+    std::size_t tableFrom_ = 0, tableTo_ = 0;
+    std::uint32_t crcBefore_ = 0, crcAfter_ = 0;
+    TableBytes bytes_;
+    std::uint64_t written_ = 0, sourceAt_ = 0, targetAt_ = 0;
+    std::size_t actionAt_ = 0, actions_ = 0;
+};
+
+} // namespace
+
+Table applyBps(std::string_view patch, const ImageBytes& image, const Table& table, Layout layout,
+               std::uint64_t header) {
+    return BpsApplication(patch, image, table, layout, header).apply();
 }
 
 std::string makePatch(Format format, const ImageBytes& source, Layout layout, const Table& table,

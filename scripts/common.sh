@@ -12,8 +12,8 @@ BUILD="${QSE_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES=(cmake g++ make zlib1g-dev qt6-base-dev fonts-dejavu-core)
 # What the tests need besides: an X server, a window manager, xdotool and xprop for
 # the end-to-end test; lintian, appstreamcli and desktop-file-validate to check
-# the Debian package.
-TEST_PACKAGES=(xvfb xdotool openbox x11-utils lintian appstream desktop-file-utils)
+# the Debian package; python3 to check the table of mutants against the code.
+TEST_PACKAGES=(xvfb xdotool openbox x11-utils lintian appstream desktop-file-utils python3)
 # What building the Debian package needs before its own build dependencies.
 PACKAGE_TOOLS=(dpkg-dev debhelper)
 
