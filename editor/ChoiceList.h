@@ -16,7 +16,7 @@
 
 #include <QComboBox>
 
-class ChoiceList : public QComboBox, public catalog::TextList {
+class ChoiceList : public QComboBox, public session::TextList {
     Q_OBJECT
 public:
     static constexpr int kNone = -1;

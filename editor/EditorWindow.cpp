@@ -205,13 +205,13 @@ void EditorWindow::connectHandlers() {
 }
 
 void EditorWindow::fillLists() {
-    catalog::fillStoreNumbers(*storeNumberList_);
+    session::fillStoreNumbers(*storeNumberList_);
     // The seven item lists hold the one catalogue, and no list ever takes another
     // entry: one set of entries serves them all, each with its own selection.
-    catalog::fillItemList(*itemList(1));
+    session::fillItemList(*itemList(1));
     for (int slot = 2; slot <= kSlots; ++slot)
         itemList(slot)->showEntriesOf(*itemList(1));
-    catalog::fillStoreNames(*storeNameList_);
+    session::fillStoreNames(*storeNameList_);
 }
 
 void EditorWindow::chooseItem(int slot) {

@@ -52,8 +52,6 @@ inline constexpr Position kTableFirst = kTableBase + 1;                         
 inline constexpr Position kTableLast = kTableBase + kStoreCount * kSlotsPerStore; // 1407616
 
 inline constexpr std::array<Position, 3> kMarkerPositions = {66001, 66002, 66003};
-// The marker bytes 66, 111, 111 ("Boo") written as joined decimal texts.
-inline constexpr double kPossessedMarker = 66111111;
 
 constexpr bool isStoreNumber(int store) {
     return store >= kFirstStore && store <= kLastStore;
@@ -62,15 +60,9 @@ constexpr bool inTable(Position p) {
     return p >= kTableFirst && p <= kTableLast;
 }
 
-// Store offset: the store number times the record size, as a signed 16-bit value,
-// the type the program has always computed it in; 64 * 7 = 448 fits with room to spare.
-constexpr std::int16_t storeOffset(int store) {
-    return static_cast<std::int16_t>(store * kSlotsPerStore);
-}
-
 // The position just before store's first slot byte.
 constexpr Position recordBase(int store) {
-    return kTableBase + storeOffset(store);
+    return kTableBase + Position(store) * kSlotsPerStore;
 }
 
 // Position of slot (1..7) of store (0..64).

@@ -11,6 +11,10 @@ using namespace store;
 
 namespace {
 
+// The marker bytes 66, 111, 111 ("Boo") as the marker text reads them: their decimal
+// texts joined, taken as a number.
+constexpr double kPossessedMarker = 66111111;
+
 int selectedStore(const StoreView& view, const std::string& action) {
     const int store = view.storeSelection();
     if (!isStoreNumber(store))

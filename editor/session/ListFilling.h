@@ -5,11 +5,11 @@
 
 #include "TextList.h"
 
-namespace catalog {
+namespace session {
 
 void fillStoreNumbers(TextList& storeNumberList); // "0" .. "64"
 void fillStoreNames(TextList& storeNameList);
 // Every slot's item list holds the one item catalogue.
 void fillItemList(TextList& itemList);
 
-} // namespace catalog
+} // namespace session

@@ -3,7 +3,11 @@
 #include "ItemCatalog.h"
 #include "StoreCatalog.h"
 
-namespace catalog {
+namespace session {
+
+using catalog::kItemNames;
+using catalog::kStoreNameCount;
+using catalog::kStoreNames;
 
 void fillStoreNumbers(TextList& storeNumberList) {
     for (int store = 0; store < kStoreNameCount; ++store)
@@ -18,4 +22,4 @@ void fillItemList(TextList& itemList) {
     itemList.appendAll(kItemNames);
 }
 
-} // namespace catalog
+} // namespace session

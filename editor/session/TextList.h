@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace catalog {
+namespace session {
 
 // Anything that can append a text at its end: a list of the editor window, or a
 // plain vector in tests. append() throws when the entry cannot be added.
@@ -16,4 +16,4 @@ public:
     virtual void appendAll(std::span<const std::string_view> texts) = 0;
 };
 
-} // namespace catalog
+} // namespace session
