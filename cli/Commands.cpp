@@ -12,8 +12,8 @@
 
 namespace cli {
 
+using quoting::escaped;
 using store::FileError;
-using text::escaped;
 
 namespace {
 

@@ -22,7 +22,7 @@ DumpFormat formatFor(const std::optional<std::string>& told,
             return DumpFormat::Csv;
         if (*told == "asm")
             return DumpFormat::Asm;
-        refuseUsage("unknown format '" + text::escaped(*told) + "'; expected text, csv or asm");
+        refuseUsage("unknown format '" + quoting::escaped(*told) + "'; expected text, csv or asm");
     }
     if (output) {
         const std::string extension = extensionOf(*output);

@@ -5,6 +5,7 @@
 
 namespace cli {
 
+using files::kStandardStream;
 using store::Aftermath;
 using store::Failure;
 using store::FileError;
@@ -94,11 +95,11 @@ std::string detailOf(const FileError& e) {
 
 std::string nameOf(const std::string& file) {
     return file == kStandardStream ? std::string("standard input")
-                                   : text::quotedForTerminal(file, text::Length::Whole);
+                                   : quoting::quotedForTerminal(file, quoting::Length::Whole);
 }
 
 std::string lineFor(const FileError& error) {
-    const std::string detail = text::escaped(detailOf(error));
+    const std::string detail = quoting::escaped(detailOf(error));
     if (error.failure == Failure::InputIsOutput && error.file == kStandardStream)
         return "standard output: " + detail; // the file it names is an output
     return error.file.empty() ? detail : nameOf(error.file) + ": " + detail;

@@ -16,13 +16,13 @@ std::vector<std::uint8_t> itemsOf(Invocation& invocation, const std::string& ite
         refuseUsage("an empty ITEM would match every item; give an id or a part of a name");
     if (const auto id = text::parseItemId(item)) {
         if (*id > text::kLastItemId)
-            refuseUsage(text::quotedForTerminal(item) + ": there is no item " + item +
+            refuseUsage(quoting::quotedForTerminal(item) + ": there is no item " + item +
                         "; ids run from 0 to 255");
         return {std::uint8_t(*id)};
     }
     std::vector<std::uint8_t> items = text::itemsNamed(item);
     if (items.empty())
-        invocation.say(text::quotedForTerminal(item) + ": no item's name holds it");
+        invocation.say(quoting::quotedForTerminal(item) + ": no item's name holds it");
     return items;
 }
 

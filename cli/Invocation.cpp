@@ -10,6 +10,9 @@ namespace cli {
 using store::FileError;
 using store::FileIdentity;
 using namespace text;
+using namespace files;
+using quoting::escaped;
+using quoting::quotedForTerminal;
 
 void refuseUsage(const std::string& line) {
     throw UsageError{line};

@@ -19,6 +19,17 @@
 
 namespace cli {
 
+// The operands and outputs of files/, as the commands name them.
+using files::CheckedWriter;
+using files::Content;
+using files::extensionOf;
+using files::Input;
+using files::InputKind;
+using files::kAcceptsImage;
+using files::kAcceptsPatch;
+using files::kAcceptsText;
+using files::kStandardStream;
+
 // A command line that the program cannot take: the line after the program's name,
 // followed by the pointer to --help. Every other refusal is a store::FileError,
 // which names its file.

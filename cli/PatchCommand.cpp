@@ -25,7 +25,7 @@ patch::Format formatFor(const std::optional<std::string>& told,
             return patch::Format::Ips;
         if (*told == "bps")
             return patch::Format::Bps;
-        refuseUsage("unknown format '" + text::escaped(*told) + "'; expected ips or bps");
+        refuseUsage("unknown format '" + quoting::escaped(*told) + "'; expected ips or bps");
     }
     if (output) {
         const std::string extension = extensionOf(*output);
@@ -33,8 +33,8 @@ patch::Format formatFor(const std::optional<std::string>& told,
             return patch::Format::Ips;
         for (const char* other : kOtherPatchExtensions)
             if (extension == other)
-                refuseUsage("'" + text::escaped(*output) + "' names a patch of another format (." +
-                            other +
+                refuseUsage("'" + quoting::escaped(*output) +
+                            "' names a patch of another format (." + other +
                             "); this command writes IPS or BPS: give --format=ips or "
                             "--format=bps to write one into it all the same");
     }

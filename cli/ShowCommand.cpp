@@ -32,7 +32,7 @@ int runShow(Invocation& invocation, const Arguments& arguments) {
     if (operands.size() == 2) {
         const auto number = text::parseDecimal(operands[1], store::kLastStore);
         if (!number || *number > store::kLastStore)
-            refuseUsage(text::quotedForTerminal(operands[1]) +
+            refuseUsage(quoting::quotedForTerminal(operands[1]) +
                         ": expected a store number from 0 to 64");
         first = last = *number;
     }

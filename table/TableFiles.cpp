@@ -41,13 +41,14 @@ int save(store::FileOps& ops, const std::string& path, const store::ImageTable& 
 
 store::Table applied(store::FileOps& ops, const std::string& image, const store::Table& read,
                      const std::string& file) {
-    cli::Input input;
+    files::Input input;
     try {
-        input = cli::readInput(ops, file, kNoStandardInput, cli::kAcceptsText | cli::kAcceptsPatch);
+        input = files::readInput(ops, file, kNoStandardInput,
+                                 files::kAcceptsText | files::kAcceptsPatch);
     } catch (const FileError& error) {
         throw error.nothingWritten();
     }
-    if (input.kind == cli::InputKind::Text) {
+    if (input.kind == files::InputKind::Text) {
         const text::TableText listed = text::parseTableText(input.bytes);
         if (listed.errorCount != 0)
             refuseText(file, listed);
@@ -57,7 +58,7 @@ store::Table applied(store::FileOps& ops, const std::string& image, const store:
         return table;
     }
     const patch::Format format =
-        input.kind == cli::InputKind::IpsPatch ? patch::Format::Ips : patch::Format::Bps;
+        input.kind == files::InputKind::IpsPatch ? patch::Format::Ips : patch::Format::Bps;
     const store::TableChange change = store::readTableChange(
         ops, image, [&](const store::ImageFile& opened, const store::Table& table) {
             if (opened.identity() == input.identity)
@@ -76,7 +77,8 @@ store::Table applied(store::FileOps& ops, const std::string& image, const store:
 
 void exportText(store::FileOps& ops, const std::string& output, const store::Table& table,
                 const store::FileIdentity& image) {
-    cli::writeOutputFile(ops, output, text::formatTableText(table), cli::Content::Text, {image});
+    files::writeOutputFile(ops, output, text::formatTableText(table), files::Content::Text,
+                           {image});
 }
 
 void exportPatch(store::FileOps& ops, const std::string& clean, const std::string& output,
@@ -103,7 +105,7 @@ void exportPatch(store::FileOps& ops, const std::string& clean, const std::strin
             }
             return cleanTable;
         });
-    cli::writeOutputFile(ops, output, bytes, cli::Content::Binary, {image, cleanIdentity});
+    files::writeOutputFile(ops, output, bytes, files::Content::Binary, {image, cleanIdentity});
 }
 
 } // namespace tablefiles

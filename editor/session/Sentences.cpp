@@ -20,7 +20,7 @@ std::string capitalized(std::string text) {
 
 // What failed, without what the image holds after it.
 std::string failureSentence(const FileError& e) {
-    const std::string file = text::quotedForWindow(e.file);
+    const std::string file = quoting::quotedForWindow(e.file);
     const std::string why = ": " + e.reason + ".";
     switch (e.failure) {
     case Failure::NoImageChosen:
@@ -87,7 +87,7 @@ std::string problemSentence(const InputProblem& p) {
         return p.action + ": no store is selected. Choose a store by number or by name first.";
     case InputProblem::Kind::SlotNotAnItemId:
         return "Slot " + std::to_string(p.slot) + " holds " +
-               text::quotedForWindow(p.text, text::Length::Cut) +
+               quoting::quotedForWindow(p.text, quoting::Length::Cut) +
                ", which is not an item id from 0 to 255.";
     case InputProblem::Kind::SlotsHoldAnotherStore:
         break;

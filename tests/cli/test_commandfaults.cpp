@@ -325,7 +325,7 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             std::signal(SIGPIPE, SIG_DFL);
-            cli::removeTemporaryFilesOnSignals();
+            files::removeTemporaryFilesOnSignals();
             scene.files.beforeCall(Call::Write, 1, [signal] { ::raise(signal); });
             scene.run("dump -o");
             ::_exit(0);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inPieces = sniffer.feed(bytes.substr(size / 2));
     require(inPieces.value_or(sniffer.finish()) == kind);
 
-    for (char c : text::quotedForTerminal(bytes))
+    for (char c : quoting::quotedForTerminal(bytes))
         require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
 
     // diff of the listed stores against an all-zero image: a change only in a listed

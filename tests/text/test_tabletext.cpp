@@ -9,6 +9,7 @@
 #include <random>
 
 using namespace text;
+using namespace quoting;
 using store::kStoreCount;
 using store::TableBytes;
 

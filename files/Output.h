@@ -1,6 +1,7 @@
 #pragma once
-// Where quendle-stores writes: standard output through a checked writer, standard
-// error a line at a time, and -o FILE the way a careful tool writes a file.
+// Where quendle-stores and the table window write: standard output through a
+// checked writer, standard error a line at a time, and an output file the way a
+// careful tool writes one.
 
 #include "FileOps.h"
 #include "ImageFile.h"
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace files {
 
 // Writes to a descriptor through the file calls, in large pieces, and remembers the
 // first failure: once a write has failed, nothing more is written.
@@ -75,4 +76,4 @@ void writeOutputFile(store::FileOps& ops, const std::string& name, std::string_v
 // arrives, then dies of the signal as it would have.
 void removeTemporaryFilesOnSignals();
 
-} // namespace cli
+} // namespace files

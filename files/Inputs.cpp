@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <optional>
 
-namespace cli {
+namespace files {
 
 using store::callFailed;
 using store::Failure;
@@ -285,4 +285,4 @@ Input readInput(FileOps& ops, const std::string& name, int input, unsigned accep
     return read;
 }
 
-} // namespace cli
+} // namespace files

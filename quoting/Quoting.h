@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace quoting {
 
 // Every character as it stands, but \ escaped with a backslash, \t \n \r as such,
 // other control bytes and DEL in three octal digits (\033, \000 for NUL, which no
@@ -30,4 +30,4 @@ std::string quotedForTerminal(std::string_view bytes, Length length = Length::Cu
 // Between double quotes, as it stands: a window shows any character.
 std::string quotedForWindow(std::string_view text, Length length = Length::Whole);
 
-} // namespace text
+} // namespace quoting

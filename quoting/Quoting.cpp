@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace text {
+namespace quoting {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string quotedForWindow(std::string_view text, Length length) {
     return quotedWith(text, length, asItStands);
 }
 
-} // namespace text
+} // namespace quoting

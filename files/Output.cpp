@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace cli {
+namespace files {
 
 using store::callFailed;
 using store::Failure;
@@ -315,4 +315,4 @@ void removeTemporaryFilesOnSignals() {
     }
 }
 
-} // namespace cli
+} // namespace files
