@@ -1,10 +1,10 @@
 #pragma once
 // Reading one operand of a command or file of the table window, named by a path or
 // "-" (standard input), and telling once what it is: a text of the table, an IPS or
-// a BPS patch, or an image of one of the layouts. Memory stays bounded whatever an operand holds: a
-// regular file is read by position (an image: its table's bytes alone), a stream no further than
-// the largest text or patch, and an image from a stream only as far as its table
-// (store/ImageReader.h).
+// a BPS patch, or an image of one of the layouts. Memory stays bounded whatever an
+// operand holds: a regular file is read by position (an image: its table's bytes
+// alone), a stream no further than the largest text or patch, and an image from a
+// stream only as far as its table (store/ImageReader.h).
 
 #include "FileOps.h"
 #include "ImageReader.h"
