@@ -9,7 +9,7 @@ BUILD="${QSE_BUILD_DIR:-$ROOT/build}"
 
 # What building and running the editor needs on Debian 12 (zlib for the CRC-32s of
 # BPS patches).
-BUILD_PACKAGES=(cmake g++ make zlib1g-dev qt6-base-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make zlib1g-dev qt6-base-dev fonts-dejavu-core doctest-dev)
 # What the tests need besides: an X server, a window manager, xdotool and xprop for
 # the end-to-end test; lintian, appstreamcli and desktop-file-validate to check
 # the Debian package; python3 to check the table of mutants against the code.

@@ -7,15 +7,17 @@
 #include "Commands.h"
 #include "Fixtures.h"
 #include "Output.h"
+#include "Strings.h"
 #include "TableLoad.h"
 #include "TableText.h"
 
-#include <QDir>
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <doctest/doctest.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/wait.h>
 
@@ -55,16 +57,14 @@ Image loaded(Image image) {
 }
 
 std::string readFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const std::string& path, const std::string& text) {
-    QFile file(QString::fromStdString(path));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.data(), qint64(text.size()));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), std::streamsize(text.size()));
+    REQUIRE(file.good());
 }
 
 struct Outcome {
@@ -88,7 +88,7 @@ const std::pair<std::string, std::string>& patchesOfTheChange(std::int64_t lengt
         const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (cli::runQuendleStores(plain, {"patch", rom, target, "-o", patch},
                                   {null, ::dup(null), ::dup(null)}) != cli::kSuccess)
-            qFatal("the patches of the change could not be made");
+            throw std::runtime_error("the patches of the change could not be made");
         ::close(null);
     }
     return made[length] = {readFile(ips), readFile(bps)};
@@ -112,7 +112,7 @@ public:
         writeFile(output, kOldOutput);
     }
 
-    std::vector<std::string> arguments(const QString& command) const {
+    std::vector<std::string> arguments(const std::string& command) const {
         if (command == "dump -o")
             return {"dump", rom, "-o", output};
         if (command == "dump")
@@ -138,7 +138,7 @@ public:
         return {"show", rom, "12"};
     }
 
-    Outcome run(const QString& command) {
+    Outcome run(const std::string& command) {
         const std::string outPath = folder.path("stdout"), errPath = folder.path("stderr");
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -149,10 +149,8 @@ public:
         ::close(err);
         ::close(in);
         outcome.out = readFile(outPath);
-        outcome.err =
-            QString::fromStdString(readFile(errPath))
-                .replace(QDir(QString::fromStdString(folder.path("."))).absolutePath(), "@")
-                .toStdString();
+        outcome.err = fixtures::replaced(
+            readFile(errPath), std::filesystem::path(folder.path(".")).parent_path().string(), "@");
         return outcome;
     }
 
@@ -170,86 +168,108 @@ public:
 
 } // namespace
 
-class TestCommandFaults : public QObject {
-    Q_OBJECT
-private slots:
-    void init() { QVERIFY(std::signal(SIGPIPE, SIG_IGN) != SIG_ERR); }
+// A write into a closed pipe fails with EPIPE instead of ending the test program.
+struct CommandFaultsSuite {
+    CommandFaultsSuite() { std::signal(SIGPIPE, SIG_IGN); }
+};
 
-    // The one reader of images: after the read of its first bytes that tells what it
-    // is, an image's table is one read where its layout puts it.
-    void anImageTableIsOneRead_data() {
-        QTest::addColumn<qint64>("length");
-        for (const auto& layout : fixtures::kLayoutRows)
-            QTest::newRow(layout.name) << qint64(layout.length);
-    }
-    void anImageTableIsOneRead() {
-        QFETCH(qint64, length);
+// The one reader of images: after the read of its first bytes that tells what it
+// is, an image's table is one read where its layout puts it.
+struct AnImageTableIsOneReadRow {
+    std::string label;
+    std::int64_t length;
+};
+
+std::vector<AnImageTableIsOneReadRow> anImageTableIsOneRead_rows() {
+    std::vector<AnImageTableIsOneReadRow> rows;
+    for (const auto& layout : fixtures::kLayoutRows)
+        rows.push_back({layout.name, std::int64_t(layout.length)});
+    return rows;
+}
+
+TEST_CASE_FIXTURE(CommandFaultsSuite, "anImageTableIsOneRead") {
+    for (const AnImageTableIsOneReadRow& row : anImageTableIsOneRead_rows()) {
+        INFO(row.label);
+        const std::int64_t length = row.length;
         Scene scene(length);
         const Outcome dumped = scene.run("dump");
-        QCOMPARE(dumped.status, cli::kSuccess);
+        REQUIRE_EQ(dumped.status, cli::kSuccess);
         store::Table table{};
         for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
             table[s] = before(length).record(s);
-        QCOMPARE(dumped.out, text::formatTableText(table));
-        QCOMPARE(std::count(scene.files.log.begin(), scene.files.log.end(), Call::Pread), 2);
+        REQUIRE_EQ(dumped.out, text::formatTableText(table));
+        REQUIRE_EQ(std::count(scene.files.log.begin(), scene.files.log.end(), Call::Pread), 2);
     }
+}
 
-    void sweep_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("call");
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<int>("error");
-        for (const char* command : kCommands) {
-            Scene scene;
-            const Outcome clean = scene.run(command);
-            QVERIFY2(clean.status == cli::kSuccess || clean.status == cli::kDifferent,
-                     clean.err.c_str());
-            const std::vector<Call> calls = scene.files.log;
-            for (std::size_t i = 0; i < calls.size(); ++i) {
-                const int n = int(i + 1);
-                const char* name = ScriptedFileOps::name(calls[i]);
-                QTest::addRow("%s, call %d (%s) fails", command, n, name)
-                    << command << n << int(Fault::Error) << EIO;
-                QTest::addRow("%s, call %d (%s) is interrupted", command, n, name)
-                    << command << n << int(Fault::Error) << EINTR;
-                if (ScriptedFileOps::canBeShort(calls[i]))
-                    QTest::addRow("%s, call %d (%s) is short", command, n, name)
-                        << command << n << int(Fault::Short) << 0;
-                if (calls[i] == Call::Write || calls[i] == Call::Pwrite)
-                    QTest::addRow("%s, call %d (%s) finds the disk full", command, n, name)
-                        << command << n << int(Fault::Error) << ENOSPC;
-            }
+struct SweepRow {
+    std::string label;
+    std::string command;
+    int call;
+    int fault;
+    int error;
+};
+
+std::vector<SweepRow> sweep_rows() {
+    std::vector<SweepRow> rows;
+    for (const char* command : kCommands) {
+        Scene scene;
+        const Outcome clean = scene.run(command);
+        REQUIRE_MESSAGE((clean.status == cli::kSuccess || clean.status == cli::kDifferent),
+                        clean.err);
+        const std::vector<Call> calls = scene.files.log;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const int n = int(i + 1);
+            const char* name = ScriptedFileOps::name(calls[i]);
+            rows.push_back({fixtures::rowName("%s, call %d (%s) fails", command, n, name), command,
+                            n, int(Fault::Error), EIO});
+            rows.push_back({fixtures::rowName("%s, call %d (%s) is interrupted", command, n, name),
+                            command, n, int(Fault::Error), EINTR});
+            if (ScriptedFileOps::canBeShort(calls[i]))
+                rows.push_back({fixtures::rowName("%s, call %d (%s) is short", command, n, name),
+                                command, n, int(Fault::Short), 0});
+            if (calls[i] == Call::Write || calls[i] == Call::Pwrite)
+                rows.push_back(
+                    {fixtures::rowName("%s, call %d (%s) finds the disk full", command, n, name),
+                     command, n, int(Fault::Error), ENOSPC});
         }
     }
-    void sweep() {
-        QFETCH(QString, command);
-        QFETCH(int, call);
-        QFETCH(int, fault);
-        QFETCH(int, error);
+    return rows;
+}
+
+TEST_CASE_FIXTURE(CommandFaultsSuite, "sweep") {
+    for (const SweepRow& row : sweep_rows()) {
+        INFO(row.label);
+        const std::string command = row.command;
+        const int call = row.call;
+        const int fault = row.fault;
+        const int error = row.error;
         Scene clean, scene;
         const Outcome expected = clean.run(command);
         scene.files.add({call, {}, Fault(fault), error});
         const Outcome got = scene.run(command);
-        QVERIFY(scene.files.fired);
-        const QString said = QString::fromStdString(got.err);
+        REQUIRE(scene.files.fired);
+        const std::string& said = got.err;
 
         // The image: as it was, or exactly the listed stores new.
         const auto now = Image::load(scene.rom).bytes;
         const bool asBefore = now == before().bytes;
-        const bool loads = command.startsWith("load") && !command.endsWith("--dry-run");
-        QVERIFY2(asBefore || (loads && now == loaded(before()).bytes), qPrintable(said));
+        const bool loads = command.starts_with("load") && !command.ends_with("--dry-run");
+        REQUIRE_MESSAGE((asBefore || (loads && now == loaded(before()).bytes)), said);
         if (asBefore)
-            QVERIFY2(!said.contains("written and flushed") && !said.contains(", written"),
-                     qPrintable(said));
+            REQUIRE_MESSAGE((!fixtures::contains(said, "written and flushed") &&
+                             !fixtures::contains(said, ", written")),
+                            said);
         else
-            QVERIFY2(got.status == cli::kSuccess || said.contains("written and flushed"),
-                     qPrintable(said));
+            REQUIRE_MESSAGE(
+                (got.status == cli::kSuccess || fixtures::contains(said, "written and flushed")),
+                said);
 
         // The output file: old or whole, and no temporary file beside it.
         const std::string output = readFile(scene.output);
-        QVERIFY2(output == kOldOutput || output == readFile(clean.output), output.c_str());
-        QVERIFY(!scene.temporaryFileLeft());
-        QCOMPARE(scene.files.openDescriptors(), 0);
+        REQUIRE_MESSAGE((output == kOldOutput || output == readFile(clean.output)), output.c_str());
+        REQUIRE(!scene.temporaryFileLeft());
+        REQUIRE_EQ(scene.files.openDescriptors(), 0);
 
         // A failed close of what was written to (standard output, a device, the
         // image) is a failed write, whatever came before; so is a failed flush.
@@ -259,70 +279,95 @@ private slots:
             output == readFile(clean.output) && got.err == expected.err)
             return; // retried, or a failure that changes nothing (an input's close)
         // Otherwise: trouble, said with the reason.
-        QCOMPARE(got.status, cli::kTrouble);
-        const QString reason = fault == int(Fault::Short) ? QString() : std::strerror(error);
-        QVERIFY2(said.startsWith("quendle-stores: ") && said.contains(reason), qPrintable(said));
+        REQUIRE_EQ(got.status, cli::kTrouble);
+        const std::string reason =
+            fault == int(Fault::Short) ? std::string() : std::strerror(error);
+        REQUIRE_MESSAGE((said.starts_with("quendle-stores: ") && fixtures::contains(said, reason)),
+                        said);
         // After the output file is in place, only its folder's flush and standard
         // output's close come.
         if (output != kOldOutput)
-            QVERIFY2((said.contains("write error") || said.contains("cannot flush: its folder")) &&
-                         !said.contains("unchanged"),
-                     qPrintable(said));
+            REQUIRE_MESSAGE(((fixtures::contains(said, "write error") ||
+                              fixtures::contains(said, "cannot flush: its folder")) &&
+                             !fixtures::contains(said, "unchanged")),
+                            said);
     }
+}
 
-    // An output file's bytes reach the disk before it is renamed into place, and its
-    // folder is flushed after, so that a crash leaves the old file or the whole new one.
-    void anOutputFileIsFlushedBeforeAndAfterItsRename_data() {
-        QTest::addColumn<QString>("command");
-        QTest::newRow("dump -o") << "dump -o";
-        QTest::newRow("patch -o") << "patch -o";
-    }
-    void anOutputFileIsFlushedBeforeAndAfterItsRename() {
-        QFETCH(QString, command);
+// An output file's bytes reach the disk before it is renamed into place, and its
+// folder is flushed after, so that a crash leaves the old file or the whole new one.
+struct AnOutputFileIsFlushedBeforeAndAfterItsRenameRow {
+    std::string label;
+    std::string command;
+};
+
+std::vector<AnOutputFileIsFlushedBeforeAndAfterItsRenameRow>
+anOutputFileIsFlushedBeforeAndAfterItsRename_rows() {
+    std::vector<AnOutputFileIsFlushedBeforeAndAfterItsRenameRow> rows;
+    rows.push_back({"dump -o", "dump -o"});
+    rows.push_back({"patch -o", "patch -o"});
+    return rows;
+}
+
+TEST_CASE_FIXTURE(CommandFaultsSuite, "anOutputFileIsFlushedBeforeAndAfterItsRename") {
+    for (const AnOutputFileIsFlushedBeforeAndAfterItsRenameRow& row :
+         anOutputFileIsFlushedBeforeAndAfterItsRename_rows()) {
+        INFO(row.label);
+        const std::string command = row.command;
         Scene scene;
-        QCOMPARE(scene.run(command).status, cli::kSuccess);
+        REQUIRE_EQ(scene.run(command).status, cli::kSuccess);
         const auto& log = scene.files.log;
         const auto made = std::find(log.begin(), log.end(), Call::Mkostemp);
         const auto renamed = std::find(made, log.end(), Call::Rename);
-        QVERIFY(renamed != log.end());
-        QVERIFY(std::find(made, renamed, Call::Fsync) != renamed);
-        QVERIFY(std::find(renamed, log.end(), Call::Fsync) != log.end());
+        REQUIRE(renamed != log.end());
+        REQUIRE(std::find(made, renamed, Call::Fsync) != renamed);
+        REQUIRE(std::find(renamed, log.end(), Call::Fsync) != log.end());
     }
+}
 
-    // A load that changes nothing reads through a read-only open: a read-only image
-    // (for a user who may not write it) is no obstacle.
-    void aLoadThatChangesNothingWritesNothing() {
-        Scene scene;
-        const Image image = before();
-        writeFile(
-            scene.text, "quendle-stores-table 1\n40" + [&] {
-                std::string ids;
-                for (auto id : image.record(40))
-                    ids += " " + std::to_string(id);
-                return ids;
-            }() + "\n");
-        std::filesystem::permissions(scene.rom, std::filesystem::perms::owner_read);
-        const Outcome got = scene.run("load");
-        QCOMPARE(got.status, cli::kSuccess);
-        QVERIFY2(QString::fromStdString(got.err).contains("0 of 1 listed stores changed; nothing "
-                                                          "was written"),
-                 got.err.c_str());
-        for (int flags : scene.files.openFlags)
-            QCOMPARE(flags & O_ACCMODE, O_RDONLY);
-    }
+// A load that changes nothing reads through a read-only open: a read-only image
+// (for a user who may not write it) is no obstacle.
+TEST_CASE_FIXTURE(CommandFaultsSuite, "aLoadThatChangesNothingWritesNothing") {
+    Scene scene;
+    const Image image = before();
+    writeFile(
+        scene.text, "quendle-stores-table 1\n40" + [&] {
+            std::string ids;
+            for (auto id : image.record(40))
+                ids += " " + std::to_string(id);
+            return ids;
+        }() + "\n");
+    std::filesystem::permissions(scene.rom, std::filesystem::perms::owner_read);
+    const Outcome got = scene.run("load");
+    REQUIRE_EQ(got.status, cli::kSuccess);
+    REQUIRE_MESSAGE(fixtures::contains(got.err, "0 of 1 listed stores changed; nothing "
+                                                "was written"),
+                    got.err.c_str());
+    for (int flags : scene.files.openFlags)
+        REQUIRE_EQ(flags & O_ACCMODE, O_RDONLY);
+}
 
-    // A signal that arrives while the text goes to the temporary file removes it; the
-    // output file keeps its old content, and the program dies of the signal.
-    void signalsRemoveTheTemporaryFile_data() {
-        QTest::addColumn<int>("signal");
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            QTest::addRow("%s", strsignal(signal)) << signal;
-    }
-    void signalsRemoveTheTemporaryFile() {
-        QFETCH(int, signal);
+// A signal that arrives while the text goes to the temporary file removes it; the
+// output file keeps its old content, and the program dies of the signal.
+struct SignalsRemoveTheTemporaryFileRow {
+    std::string label;
+    int signal;
+};
+
+std::vector<SignalsRemoveTheTemporaryFileRow> signalsRemoveTheTemporaryFile_rows() {
+    std::vector<SignalsRemoveTheTemporaryFileRow> rows;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        rows.push_back({fixtures::rowName("%s", strsignal(signal)), signal});
+    return rows;
+}
+
+TEST_CASE_FIXTURE(CommandFaultsSuite, "signalsRemoveTheTemporaryFile") {
+    for (const SignalsRemoveTheTemporaryFileRow& row : signalsRemoveTheTemporaryFile_rows()) {
+        INFO(row.label);
+        const int signal = row.signal;
         Scene scene;
         const pid_t child = ::fork();
-        QVERIFY(child >= 0);
+        REQUIRE(child >= 0);
         if (child == 0) {
             std::signal(SIGPIPE, SIG_DFL);
             files::removeTemporaryFilesOnSignals();
@@ -331,13 +376,10 @@ private slots:
             ::_exit(0);
         }
         int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(WTERMSIG(status), signal);
-        QCOMPARE(readFile(scene.output), std::string(kOldOutput));
-        QVERIFY(!scene.temporaryFileLeft());
+        REQUIRE_EQ(::waitpid(child, &status, 0), child);
+        REQUIRE(WIFSIGNALED(status));
+        REQUIRE_EQ(WTERMSIG(status), signal);
+        REQUIRE_EQ(readFile(scene.output), std::string(kOldOutput));
+        REQUIRE(!scene.temporaryFileLeft());
     }
-};
-
-QTEST_GUILESS_MAIN(TestCommandFaults)
-#include "test_commandfaults.moc"
+}

@@ -1,6 +1,6 @@
 // The quendle-stores program, run as a script runs it: its output, its exit status,
 // and every byte of the images it was given.
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "StoreTable.h"
 
 #include <QProcess>

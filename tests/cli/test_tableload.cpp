@@ -7,9 +7,11 @@
 #include "FileError.h"
 #include "Fixtures.h"
 #include "ImageReader.h"
+#include "Strings.h"
 #include "TableLoad.h"
 #include "TableText.h"
 
+#include <doctest/doctest.h>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -51,246 +53,306 @@ Image loaded(Image image, const std::vector<ListedStore>& stores) {
 
 } // namespace
 
-class TestTableLoad : public QObject {
-    Q_OBJECT
-private slots:
-    void cleanup() { QCOMPARE(files_.openDescriptors(), 0); }
+// Each test case runs over a fresh scripted file layer, which must have every
+// descriptor closed at its end.
+struct TableLoadSuite {
+    ~TableLoadSuite() { CHECK_EQ(files_.openDescriptors(), 0); }
 
-    void readsTheWholeTableInOneRead_data() {
-        QTest::addColumn<qint64>("length");
-        for (const auto& row : fixtures::kLayoutRows)
-            QTest::newRow(row.name) << qint64(row.length);
-        QTest::newRow("neither layout's size") << qint64(kTableLast + 100);
+    std::string failure(const std::string& path) {
+        try {
+            loadStores(files_, path, listedStores());
+        } catch (const FileError& error) {
+            return lineFor(error);
+        }
+        return {};
     }
-    void readsTheWholeTableInOneRead() {
-        QFETCH(qint64, length);
+
+    Folder folder_;
+    ScriptedFileOps files_;
+};
+
+struct ReadsTheWholeTableInOneReadRow {
+    std::string label;
+    std::int64_t length;
+};
+
+std::vector<ReadsTheWholeTableInOneReadRow> readsTheWholeTableInOneRead_rows() {
+    std::vector<ReadsTheWholeTableInOneReadRow> rows;
+    for (const auto& row : fixtures::kLayoutRows)
+        rows.push_back({row.name, std::int64_t(row.length)});
+    rows.push_back({"neither layout's size", std::int64_t(kTableLast + 100)});
+    return rows;
+}
+
+TEST_CASE_FIXTURE(TableLoadSuite, "readsTheWholeTableInOneRead") {
+    for (const ReadsTheWholeTableInOneReadRow& row : readsTheWholeTableInOneRead_rows()) {
+        INFO(row.label);
+        const std::int64_t length = row.length;
         const Image image = Image::random(1, length);
         files_.reset();
         const ImageTable read = readImageTableOf(files_, folder_.write("rom.smc", image));
-        QCOMPARE(read.layout, image.layout());
-        QCOMPARE(read.length, Position(length));
+        REQUIRE_EQ(read.layout, image.layout());
+        REQUIRE_EQ(read.length, Position(length));
         for (int s = 0; s < kStoreCount; ++s)
-            QVERIFY(read.table[s] == image.record(s));
+            REQUIRE(read.table[s] == image.record(s));
         // Four calls: open, its size, one read of the 455 bytes, close.
-        QCOMPARE(files_.log,
-                 (std::vector<Call>{Call::Open, Call::Fstat, Call::Pread, Call::Close}));
+        REQUIRE_EQ(files_.log,
+                   (std::vector<Call>{Call::Open, Call::Fstat, Call::Pread, Call::Close}));
     }
+}
 
-    // The twin of the other layout holds the same table, 512 bytes away.
-    void twinsHoldTheSameTable() {
-        const Image headered = Image::random(11);
-        const Image headerless = headered.withoutHeader();
-        QCOMPARE(headered.layout(), Layout::CopierHeader);
-        QCOMPARE(headerless.layout(), Layout::NoHeader);
-        const Table a = readImageTableOf(files_, folder_.write("a.smc", headered)).table;
-        const Table b = readImageTableOf(files_, folder_.write("b.sfc", headerless)).table;
-        QVERIFY(a == b);
-        for (int s = 0; s < kStoreCount; ++s)
-            QVERIFY(a[s] == headered.record(s));
-    }
+// The twin of the other layout holds the same table, 512 bytes away.
+TEST_CASE_FIXTURE(TableLoadSuite, "twinsHoldTheSameTable") {
+    const Image headered = Image::random(11);
+    const Image headerless = headered.withoutHeader();
+    REQUIRE_EQ(headered.layout(), Layout::CopierHeader);
+    REQUIRE_EQ(headerless.layout(), Layout::NoHeader);
+    const Table a = readImageTableOf(files_, folder_.write("a.smc", headered)).table;
+    const Table b = readImageTableOf(files_, folder_.write("b.sfc", headerless)).table;
+    REQUIRE(a == b);
+    for (int s = 0; s < kStoreCount; ++s)
+        REQUIRE(a[s] == headered.record(s));
+}
 
-    // A header-less image must reach its own table's end, 512 bytes earlier; one of
-    // a whole number of banks that does not is refused.
-    void aShortHeaderlessImageIsRefused() {
-        const Position banks42 = 42 * kBankBytes;
-        const auto path = folder_.write("short.sfc", Image(banks42));
-        try {
-            readImageTableOf(files_, path);
-            QFAIL("the table was read");
-        } catch (const FileError& error) {
-            QVERIFY2(QString::fromStdString(lineFor(error))
-                         .contains("holds 1376256 bytes, and the store table of an image without "
-                                   "a copier header ends at byte 1407104"),
-                     error.what());
-        }
+// A header-less image must reach its own table's end, 512 bytes earlier; one of
+// a whole number of banks that does not is refused.
+TEST_CASE_FIXTURE(TableLoadSuite, "aShortHeaderlessImageIsRefused") {
+    const Position banks42 = 42 * kBankBytes;
+    const auto path = folder_.write("short.sfc", Image(banks42));
+    try {
+        readImageTableOf(files_, path);
+        FAIL("the table was read");
+    } catch (const FileError& error) {
+        REQUIRE_MESSAGE(
+            fixtures::contains(lineFor(error),
+                               "holds 1376256 bytes, and the store table of an image without "
+                               "a copier header ends at byte 1407104"),
+            error.what());
     }
+}
 
-    // Reading the table and loading into it refuse what open() refuses, and say it
-    // the same way; the load writes nothing, and creates and extends nothing.
-    void readingRefuses_data() {
-        fixtures::addBadFileColumns();
-        fixtures::addBadFileRows({BadFile::EmptyName, BadFile::Missing, BadFile::Directory,
-                                  BadFile::Fifo, BadFile::Empty, BadFile::TableShort});
-    }
-    void readingRefuses() {
-        QFETCH(int, badFile);
-        QFETCH(QString, reason);
+// Reading the table and loading into it refuse what open() refuses, and say it
+// the same way; the load writes nothing, and creates and extends nothing.
+TEST_CASE_FIXTURE(TableLoadSuite, "readingRefuses") {
+    for (const fixtures::BadFileCase& bad :
+         fixtures::badFileCases({BadFile::EmptyName, BadFile::Missing, BadFile::Directory,
+                                 BadFile::Fifo, BadFile::Empty, BadFile::TableShort})) {
+        INFO(bad.row);
+        const BadFile badFile = bad.kind;
+        const std::string reason = bad.reason;
         Folder folder;
         std::string path = folder.path("bad.smc");
-        QVERIFY(fixtures::makeBadFile(BadFile(badFile), path));
+        REQUIRE(fixtures::makeBadFile(BadFile(badFile), path));
         try {
             readImageTableOf(files_, path);
-            QFAIL("the table was read");
+            FAIL("the table was read");
         } catch (const FileError& error) {
-            QVERIFY2(QString::fromStdString(lineFor(error)).contains(reason),
-                     lineFor(error).c_str());
+            REQUIRE_MESSAGE(fixtures::contains(lineFor(error), reason), lineFor(error));
         }
-        const QString message = failure(path);
-        QVERIFY2(message.contains(reason), qPrintable(message));
-        QVERIFY2(message.contains("nothing was written"), qPrintable(message));
+        const std::string message = failure(path);
+        REQUIRE_MESSAGE(fixtures::contains(message, reason), message);
+        REQUIRE_MESSAGE(fixtures::contains(message, "nothing was written"), message);
         if (BadFile(badFile) == BadFile::Missing)
-            QVERIFY(!std::filesystem::exists(path));
+            REQUIRE(!std::filesystem::exists(path));
         if (BadFile(badFile) == BadFile::TableShort)
-            QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(kTableLast - 1));
+            REQUIRE_EQ(std::filesystem::file_size(path), std::uintmax_t(kTableLast - 1));
     }
+}
 
-    // A read-only image is read through a read-only handle, which takes no write; a
-    // load that changes nothing needs no more (as an unprivileged user, opening it
-    // for writing would be refused).
-    void readOnlyImagesRead() {
-        Folder folder;
-        const Image before = Image::random(2);
-        const auto path = folder.write("rom.smc", before);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-        auto image = ImageFile::open(files_, path, ImageFile::Access::ReadOnly);
-        const Table table = image.readTable();
-        for (int s = 0; s < kStoreCount; ++s)
-            QVERIFY(table[s] == before.record(s));
-        const std::uint8_t byte = before.at(kTableFirst) ^ 1;
-        QVERIFY_THROWS_EXCEPTION(FileError, image.write(kTableFirst, {&byte, 1}));
-        image.close();
-        QVERIFY(Image::load(path).bytes == before.bytes);
+// A read-only image is read through a read-only handle, which takes no write; a
+// load that changes nothing needs no more (as an unprivileged user, opening it
+// for writing would be refused).
+TEST_CASE_FIXTURE(TableLoadSuite, "readOnlyImagesRead") {
+    Folder folder;
+    const Image before = Image::random(2);
+    const auto path = folder.write("rom.smc", before);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    auto image = ImageFile::open(files_, path, ImageFile::Access::ReadOnly);
+    const Table table = image.readTable();
+    for (int s = 0; s < kStoreCount; ++s)
+        REQUIRE(table[s] == before.record(s));
+    const std::uint8_t byte = before.at(kTableFirst) ^ 1;
+    REQUIRE_THROWS_AS(image.write(kTableFirst, {&byte, 1}), FileError);
+    image.close();
+    REQUIRE(Image::load(path).bytes == before.bytes);
 
-        std::vector<ListedStore> same;
-        for (int s : {3, 40})
-            same.push_back({s, before.record(s)});
-        files_.reset();
-        QCOMPARE(loadStores(files_, path, same), 0);
-        QCOMPARE(files_.openFlags.size(), std::size_t(1));
-        QCOMPARE(files_.openFlags[0] & O_ACCMODE, O_RDONLY);
-    }
+    std::vector<ListedStore> same;
+    for (int s : {3, 40})
+        same.push_back({s, before.record(s)});
+    files_.reset();
+    REQUIRE_EQ(loadStores(files_, path, same), 0);
+    REQUIRE_EQ(files_.openFlags.size(), std::size_t(1));
+    REQUIRE_EQ(files_.openFlags[0] & O_ACCMODE, O_RDONLY);
+}
 
-    void aLoadChangesOnlyTheListedStores_data() {
-        QTest::addColumn<qint64>("length");
-        for (const auto& row : fixtures::kLayoutRows)
-            QTest::newRow(row.name) << qint64(row.length);
-    }
-    void aLoadChangesOnlyTheListedStores() {
-        QFETCH(qint64, length);
+struct ALoadChangesOnlyTheListedStoresRow {
+    std::string label;
+    std::int64_t length;
+};
+
+std::vector<ALoadChangesOnlyTheListedStoresRow> aLoadChangesOnlyTheListedStores_rows() {
+    std::vector<ALoadChangesOnlyTheListedStoresRow> rows;
+    for (const auto& row : fixtures::kLayoutRows)
+        rows.push_back({row.name, std::int64_t(row.length)});
+    return rows;
+}
+
+TEST_CASE_FIXTURE(TableLoadSuite, "aLoadChangesOnlyTheListedStores") {
+    for (const ALoadChangesOnlyTheListedStoresRow& row : aLoadChangesOnlyTheListedStores_rows()) {
+        INFO(row.label);
+        const std::int64_t length = row.length;
         const Image before = Image::random(3, length);
         const auto path = folder_.write("rom.smc", before);
         files_.reset();
-        QCOMPARE(loadStores(files_, path, listedStores()), 5);
-        QCOMPARE(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 3);
-        QVERIFY(Image::load(path).bytes == loaded(before, listedStores()).bytes);
+        REQUIRE_EQ(loadStores(files_, path, listedStores()), 5);
+        REQUIRE_EQ(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 3);
+        REQUIRE(Image::load(path).bytes == loaded(before, listedStores()).bytes);
 
         files_.reset(); // the same again changes nothing and writes nothing
-        QCOMPARE(loadStores(files_, path, listedStores()), 0);
-        QCOMPARE(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 0);
+        REQUIRE_EQ(loadStores(files_, path, listedStores()), 0);
+        REQUIRE_EQ(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 0);
     }
+}
 
-    void aWholeTableIsOneWrite() {
-        const Image before = Image::random(4), other = Image::random(5);
-        const auto path = folder_.write("rom.smc", before);
-        std::vector<ListedStore> all;
-        for (int s = 0; s < kStoreCount; ++s)
-            all.push_back({s, other.record(s)});
-        files_.reset();
-        QCOMPARE(loadStores(files_, path, all), kStoreCount);
-        QCOMPARE(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 1);
-        Image expected = before;
-        for (int s = 0; s < kStoreCount; ++s)
-            expected.setRecord(s, other.record(s));
-        QVERIFY(Image::load(path).bytes == expected.bytes);
-    }
+TEST_CASE_FIXTURE(TableLoadSuite, "aWholeTableIsOneWrite") {
+    const Image before = Image::random(4), other = Image::random(5);
+    const auto path = folder_.write("rom.smc", before);
+    std::vector<ListedStore> all;
+    for (int s = 0; s < kStoreCount; ++s)
+        all.push_back({s, other.record(s)});
+    files_.reset();
+    REQUIRE_EQ(loadStores(files_, path, all), kStoreCount);
+    REQUIRE_EQ(std::count(files_.log.begin(), files_.log.end(), Call::Pwrite), 1);
+    Image expected = before;
+    for (int s = 0; s < kStoreCount; ++s)
+        expected.setRecord(s, other.record(s));
+    REQUIRE(Image::load(path).bytes == expected.bytes);
+}
 
-    // Every call of a load, failing (or shortened) in turn.
-    void everyFailingCall_data() {
-        QTest::addColumn<int>("call");
-        QTest::addColumn<int>("fault");
-        const Image before = Image::random(6);
-        const auto path = folder_.write("count.smc", before);
-        files_.reset();
-        loadStores(files_, path, listedStores());
-        const auto calls = files_.log;
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            const char* name = ScriptedFileOps::name(calls[i]);
-            QTest::addRow("call %d (%s) fails", int(i + 1), name)
-                << int(i + 1) << int(Fault::Error);
-            if (ScriptedFileOps::canBeShort(calls[i]))
-                QTest::addRow("call %d (%s) is short", int(i + 1), name)
-                    << int(i + 1) << int(Fault::Short);
-        }
+// Every call of a load, failing (or shortened) in turn.
+struct EveryFailingCallRow {
+    std::string label;
+    int call;
+    int fault;
+};
+
+std::vector<EveryFailingCallRow> everyFailingCall_rows() {
+    std::vector<EveryFailingCallRow> rows;
+    Folder folder;
+    ScriptedFileOps files;
+    const auto path = folder.write("count.smc", Image::random(6));
+    loadStores(files, path, listedStores());
+    const auto calls = files.log;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const char* name = ScriptedFileOps::name(calls[i]);
+        rows.push_back({fixtures::rowName("call %d (%s) fails", int(i + 1), name), int(i + 1),
+                        int(Fault::Error)});
+        if (ScriptedFileOps::canBeShort(calls[i]))
+            rows.push_back({fixtures::rowName("call %d (%s) is short", int(i + 1), name),
+                            int(i + 1), int(Fault::Short)});
     }
-    void everyFailingCall() {
-        QFETCH(int, call);
-        QFETCH(int, fault);
+    return rows;
+}
+
+TEST_CASE_FIXTURE(TableLoadSuite, "everyFailingCall") {
+    for (const EveryFailingCallRow& row : everyFailingCall_rows()) {
+        INFO(row.label);
+        const int call = row.call;
+        const int fault = row.fault;
         const Image before = Image::random(7);
         const Image after = loaded(before, listedStores());
         const auto path = folder_.write("rom.smc", before);
         files_.reset();
         files_.add({call, {}, Fault(fault), EIO});
-        const QString message = failure(path);
-        QVERIFY(files_.fired);
+        const std::string message = failure(path);
+        REQUIRE(files_.fired);
         const auto now = Image::load(path).bytes;
-        QCOMPARE(now.size(), before.bytes.size());
-        if (message.isEmpty()) { // a short read is read on
-            QVERIFY(now == after.bytes);
+        REQUIRE_EQ(now.size(), before.bytes.size());
+        if (message.empty()) { // a short read is read on
+            REQUIRE(now == after.bytes);
             return;
         }
-        QVERIFY2(message.contains(QString::fromStdString(path)), qPrintable(message));
+        REQUIRE_MESSAGE(fixtures::contains(message, path), message);
         if (now == before.bytes)
-            QVERIFY2(message.contains("nothing was written") || message.contains("as it was"),
-                     qPrintable(message));
+            REQUIRE_MESSAGE((fixtures::contains(message, "nothing was written") ||
+                             fixtures::contains(message, "as it was")),
+                            message);
         else if (now == after.bytes)
-            QVERIFY2(message.contains("written and flushed"), qPrintable(message));
+            REQUIRE_MESSAGE(fixtures::contains(message, "written and flushed"), message);
         else
-            QFAIL(qPrintable("the image holds neither the old records nor the new: " + message));
+            FAIL((std::string("the image holds neither the old records nor the new: ") + message));
     }
+}
 
-    // A put back that fails too, in its write or in its flush, says which stores may
-    // hold new records: the bytes put back are as it was only once flushed.
-    void aFailedPutBackNamesTheStores_data() {
-        QTest::addColumn<int>("call");
-        QTest::addColumn<int>("number");
-        QTest::newRow("the put back's write") << int(Call::Pwrite) << 3; // after run 1, 2
-        QTest::newRow("the put back's flush") << int(Call::Fsync) << 1;
-    }
-    void aFailedPutBackNamesTheStores() {
-        QFETCH(int, call);
-        QFETCH(int, number);
+// A put back that fails too, in its write or in its flush, says which stores may
+// hold new records: the bytes put back are as it was only once flushed.
+struct AFailedPutBackNamesTheStoresRow {
+    std::string label;
+    int call;
+    int number;
+};
+
+std::vector<AFailedPutBackNamesTheStoresRow> aFailedPutBackNamesTheStores_rows() {
+    std::vector<AFailedPutBackNamesTheStoresRow> rows;
+    rows.push_back({"the put back's write", int(Call::Pwrite), 3}); // after run 1, 2
+    rows.push_back({"the put back's flush", int(Call::Fsync), 1});
+    return rows;
+}
+
+TEST_CASE_FIXTURE(TableLoadSuite, "aFailedPutBackNamesTheStores") {
+    for (const AFailedPutBackNamesTheStoresRow& row : aFailedPutBackNamesTheStores_rows()) {
+        INFO(row.label);
+        const int call = row.call;
+        const int number = row.number;
         const Image before = Image::random(8);
         const auto path = folder_.write("rom.smc", before);
         files_.reset();
         files_.add({2, Call::Pwrite, Fault::Error, EIO}); // the second run
         files_.add({number, Call(call), Fault::Error, EIO});
-        const QString message = failure(path);
-        QVERIFY2(message.contains("stores 3 to 5 may be only partly written"), qPrintable(message));
+        const std::string message = failure(path);
+        REQUIRE_MESSAGE(fixtures::contains(message, "stores 3 to 5 may be only partly written"),
+                        message);
         Image outside = Image::load(path);
         for (int s : {3, 4, 5})
             outside.setRecord(s, before.record(s));
-        QVERIFY(outside.bytes == before.bytes);
+        REQUIRE(outside.bytes == before.bytes);
     }
+}
 
-    // Another program changes the image between the load's read and its write: the
-    // load writes nothing, and the image holds what the other program left.
-    void changedBetweenReadAndWrite_data() {
-        QTest::addColumn<qint64>("length");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("reason");
-        for (const auto& row : fixtures::kLayoutRows) {
-            const qint64 length = row.length;
-            QTest::addRow("%s, a listed store rewritten", row.name)
-                << length << "rewrite"
-                << "store 4 is not as it was read";
-            QTest::addRow("%s, another file renamed over it", row.name)
-                << length << "rename"
-                << "another file has taken its place";
-            QTest::addRow("%s, removed and made anew, reusing the inode", row.name)
-                << length << "recreate"
-                << "another file has taken its place";
-            QTest::addRow("%s, made anew with the same inode, another birth time", row.name)
-                << length << "reborn"
-                << "another file has taken its place";
-            QTest::addRow("%s, its size moved to the other layout", row.name)
-                << length << "relayout"
-                << "changed size since it was read: it is now an image";
-        }
+// Another program changes the image between the load's read and its write: the
+// load writes nothing, and the image holds what the other program left.
+struct ChangedBetweenReadAndWriteRow {
+    std::string label;
+    std::int64_t length;
+    std::string change;
+    std::string reason;
+};
+
+std::vector<ChangedBetweenReadAndWriteRow> changedBetweenReadAndWrite_rows() {
+    std::vector<ChangedBetweenReadAndWriteRow> rows;
+    for (const auto& row : fixtures::kLayoutRows) {
+        const std::int64_t length = row.length;
+        rows.push_back({fixtures::rowName("%s, a listed store rewritten", row.name), length,
+                        "rewrite", "store 4 is not as it was read"});
+        rows.push_back({fixtures::rowName("%s, another file renamed over it", row.name), length,
+                        "rename", "another file has taken its place"});
+        rows.push_back({fixtures::rowName("%s, removed and made anew, reusing the inode", row.name),
+                        length, "recreate", "another file has taken its place"});
+        rows.push_back(
+            {fixtures::rowName("%s, made anew with the same inode, another birth time", row.name),
+             length, "reborn", "another file has taken its place"});
+        rows.push_back({fixtures::rowName("%s, its size moved to the other layout", row.name),
+                        length, "relayout", "changed size since it was read: it is now an image"});
     }
-    void changedBetweenReadAndWrite() {
-        QFETCH(qint64, length);
-        QFETCH(QString, change);
-        QFETCH(QString, reason);
+    return rows;
+}
+
+TEST_CASE_FIXTURE(TableLoadSuite, "changedBetweenReadAndWrite") {
+    for (const ChangedBetweenReadAndWriteRow& row : changedBetweenReadAndWrite_rows()) {
+        INFO(row.label);
+        const std::int64_t length = row.length;
+        const std::string change = row.change;
+        const std::string reason = row.reason;
         const Image before = Image::random(10, length);
         const auto path = folder_.write("rom.smc", before);
         Image theirs = before;
@@ -320,37 +382,23 @@ private slots:
                 theirs.save(path);
             }
         });
-        const QString message = failure(path);
-        QVERIFY2(message.contains(reason) && message.contains("nothing was written"),
-                 qPrintable(message));
-        QVERIFY(Image::load(path).bytes == theirs.bytes);
+        const std::string message = failure(path);
+        REQUIRE_MESSAGE((fixtures::contains(message, reason) &&
+                         fixtures::contains(message, "nothing was written")),
+                        message);
+        REQUIRE(Image::load(path).bytes == theirs.bytes);
     }
+}
 
-    // Another program truncates the image during the load.
-    void truncatedDuringTheLoad() {
-        const Image before = Image::random(9);
-        const auto path = folder_.write("rom.smc", before);
-        files_.reset();
-        files_.beforeCall(Call::Fstat, 3, [path] { std::filesystem::resize_file(path, 1000000); });
-        const QString message = failure(path);
-        QVERIFY2(message.contains("changed size") && message.contains("nothing was written"),
-                 qPrintable(message));
-        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(1000000));
-    }
-
-private:
-    QString failure(const std::string& path) {
-        try {
-            loadStores(files_, path, listedStores());
-        } catch (const FileError& error) {
-            return QString::fromStdString(lineFor(error));
-        }
-        return {};
-    }
-
-    Folder folder_;
-    ScriptedFileOps files_;
-};
-
-QTEST_GUILESS_MAIN(TestTableLoad)
-#include "test_tableload.moc"
+// Another program truncates the image during the load.
+TEST_CASE_FIXTURE(TableLoadSuite, "truncatedDuringTheLoad") {
+    const Image before = Image::random(9);
+    const auto path = folder_.write("rom.smc", before);
+    files_.reset();
+    files_.beforeCall(Call::Fstat, 3, [path] { std::filesystem::resize_file(path, 1000000); });
+    const std::string message = failure(path);
+    REQUIRE_MESSAGE((fixtures::contains(message, "changed size") &&
+                     fixtures::contains(message, "nothing was written")),
+                    message);
+    REQUIRE_EQ(std::filesystem::file_size(path), std::uintmax_t(1000000));
+}

@@ -2,7 +2,7 @@
 #include "EditorLayout.h"
 #include "EditorWindow.h"
 #include "FakeModals.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "ImageFile.h"
 #include "ScriptedFileOps.h"
 #include "UserInput.h"

@@ -9,7 +9,7 @@
 
 #include "EditorWindow.h"
 #include "FakeModals.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "ScriptedFileOps.h"
 
 #include <QAction>

@@ -5,12 +5,12 @@
 #include "ImageMaker.h"
 #include "StoreTable.h"
 
-#include <QTest>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fixtures {
 
@@ -42,18 +42,14 @@ inline constexpr BadFileCase kBadFiles[] = {
     {BadFile::ReadOnly, "read-only (refused for writing)", "Permission denied"},
 };
 
-// The columns "badFile" (a BadFile) and "reason", for a _data() function.
-inline void addBadFileColumns() {
-    QTest::addColumn<int>("badFile");
-    QTest::addColumn<QString>("reason");
-}
-
-// A row for each of kinds, in the columns of addBadFileColumns.
-inline void addBadFileRows(std::initializer_list<BadFile> kinds) {
+// The cases of kinds, in the order of kBadFiles.
+inline std::vector<BadFileCase> badFileCases(std::initializer_list<BadFile> kinds) {
+    std::vector<BadFileCase> cases;
     for (const BadFileCase& bad : kBadFiles)
         for (BadFile kind : kinds)
             if (bad.kind == kind)
-                QTest::newRow(bad.row) << int(bad.kind) << QString::fromLatin1(bad.reason);
+                cases.push_back(bad);
+    return cases;
 }
 
 // The length of a file made short, one byte short of what it must hold.

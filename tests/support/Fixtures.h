@@ -1,14 +1,16 @@
 #pragma once
-// Shared helpers of the tests: image files in a temporary folder, layouts as rows,
-// and suites run over both file layers.
+// Shared helpers of the tests, without Qt: image files in a temporary folder that
+// goes with its owner, layouts as rows, row names, and the file layers a suite runs
+// over. QtFixtures.h adds what the Qt tests need.
 
 #include "ImageMaker.h"
 #include "ScriptedFileOps.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QTest>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace fixtures {
@@ -24,12 +26,26 @@ inline constexpr LayoutRow kLayoutRows[] = {
     {"no header", tools::kHeaderlessImageLength},
 };
 
-// A folder that lives as long as the test object.
+// A new folder under the temporary folder (TMPDIR, else /tmp), removed with all it
+// holds when its owner goes.
 class Folder {
 public:
-    std::string path(const char* name) const {
-        return dir_.filePath(QString::fromUtf8(name)).toStdString();
+    Folder() {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(temporary && *temporary ? temporary : "/tmp") + "/quendle-test-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        dir_ = pattern;
     }
+    ~Folder() {
+        std::error_code ignored; // a test may have left a file it cannot remove
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::string path(const char* name) const { return dir_ + "/" + name; }
     std::string write(const char* name, const tools::Image& image) const {
         const auto file = path(name);
         image.save(file);
@@ -37,8 +53,15 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    std::string dir_;
 };
+
+// A row's name made as printf makes it: rowName("%s, marker", layout.name).
+template <typename... Values> std::string rowName(const char* format, Values... values) {
+    char name[256];
+    std::snprintf(name, sizeof name, format, values...);
+    return name;
+}
 
 // The file calls a store-access suite runs over: the real ones, or the scripted
 // ones with nothing scripted, which also count the descriptors left open.
@@ -48,22 +71,4 @@ struct FileOpsUnderTest {
     int openLeft() const { return scripted ? scripted->openDescriptors() : 0; }
 };
 
-// Runs one behaviour suite over both implementations of the file calls.
-template <typename Suite> int runOverBothFileOps(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    store::PosixFileOps posix;
-    ScriptedFileOps scripted;
-    Suite overPosix(FileOpsUnderTest{posix});
-    Suite overScripted(FileOpsUnderTest{scripted, &scripted});
-    const int failedOverPosix = QTest::qExec(&overPosix, argc, argv);
-    const int failedOverScripted = QTest::qExec(&overScripted, argc, argv);
-    return failedOverPosix + failedOverScripted;
-}
-
 } // namespace fixtures
-
-namespace QTest {
-template <> inline char* toString(const std::string& text) {
-    return qstrdup(text.c_str());
-}
-} // namespace QTest

@@ -6,7 +6,7 @@
 // and then one more Save is harmless: it writes nothing, or exactly the table the
 // window shows into the file it names.
 #include "FakeModals.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "StoreTableModel.h"
 #include "TableWindow.h"
 

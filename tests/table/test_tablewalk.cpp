@@ -4,7 +4,7 @@
 // A failing walk prints its seed and its steps; QSE_WALK_SEED and QSE_WALK_STEPS
 // replay one.
 #include "FakeModals.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "StoreTableModel.h"
 #include "TableWindow.h"
 

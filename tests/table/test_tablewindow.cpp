@@ -3,7 +3,7 @@
 // and paste, Save and its refusals, the unsaved-changes question, applying texts
 // and patches, comparing and exporting.
 #include "FakeModals.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "ItemDelegate.h"
 #include "StoreTableModel.h"
 #include "TableWindow.h"

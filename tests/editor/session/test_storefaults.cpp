@@ -1,7 +1,7 @@
 // The store write under scripted faults of single file calls, and under another
 // program changing the file between two of them.
 #include "FileError.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "PlainView.h"
 #include "Sentences.h"
 #include "StoreRecords.h"

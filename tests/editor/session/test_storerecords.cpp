@@ -1,6 +1,6 @@
 #include "BadFiles.h"
 #include "FileError.h"
-#include "Fixtures.h"
+#include "QtFixtures.h"
 #include "PlainView.h"
 #include "Sentences.h"
 #include "StoreRecords.h"
