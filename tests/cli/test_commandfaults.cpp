@@ -277,7 +277,7 @@ TEST_CASE_FIXTURE(CommandFaultsSuite, "sweep") {
             scene.files.failedWrittenClose || (scene.files.fired == Call::Fsync && error != EINTR);
         if (!mustFail && got.status == expected.status && got.out == expected.out &&
             output == readFile(clean.output) && got.err == expected.err)
-            return; // retried, or a failure that changes nothing (an input's close)
+            continue; // retried, or a failure that changes nothing (an input's close)
         // Otherwise: trouble, said with the reason.
         REQUIRE_EQ(got.status, cli::kTrouble);
         const std::string reason =

@@ -270,7 +270,7 @@ TEST_CASE_FIXTURE(TableLoadSuite, "everyFailingCall") {
         REQUIRE_EQ(now.size(), before.bytes.size());
         if (message.empty()) { // a short read is read on
             REQUIRE(now == after.bytes);
-            return;
+            continue;
         }
         REQUIRE_MESSAGE(fixtures::contains(message, path), message);
         if (now == before.bytes)
