@@ -28,9 +28,19 @@ namespace {
 // Text fields take texts of any length (Qt's default stops at 32767 characters).
 constexpr int kNoMaximumLength = std::numeric_limits<int>::max();
 
-// A file's failure, or what the window holds that could not be taken.
-template <typename Failure> QString errorText(const Failure& failure) {
-    return QString::fromStdString(session::sentenceFor(failure));
+// Runs step, a sequence of the session; when a file call fails, or the window holds
+// what the step cannot take, hands the sentence that says so to failed and gives
+// false.
+template <typename Step, typename Failed> bool succeeds(const Step& step, const Failed& failed) {
+    try {
+        step();
+        return true;
+    } catch (const store::FileError& error) {
+        failed(QString::fromStdString(session::sentenceFor(error)));
+    } catch (const session::InputProblem& problem) {
+        failed(QString::fromStdString(session::sentenceFor(problem)));
+    }
+    return false;
 }
 
 } // namespace
@@ -230,13 +240,8 @@ void EditorWindow::showChosenStore() {
                                 .arg(why));
         pointStoreListsAtShownRecord();
     };
-    try {
-        session::readCurrentStore(*this, files_, memory_);
-    } catch (const store::FileError& error) {
-        return notRead(errorText(error));
-    } catch (const session::InputProblem& problem) {
-        return notRead(errorText(problem));
-    }
+    if (!succeeds([this] { session::readCurrentStore(*this, files_, memory_); }, notRead))
+        return;
     selectItemsOf(*memory_.onDisk);
     storeNameList_->setPosition(storeNumberList_->position());
 }
@@ -286,18 +291,16 @@ void EditorWindow::openChosenFile(const QString& shownImage, const QString& capt
 
     // Everything is read, and the image closed, before the window changes.
     session::OpeningRead read;
-    try {
-        read = session::readOpening(files_, fileName());
-    } catch (const store::FileError& error) {
-        modals_.error(
-            this,
-            tr("Cannot open the ROM image.\n\n%1\n\nNothing was written.").arg(errorText(error)));
+    const auto notOpened = [&](const QString& why) {
+        modals_.error(this,
+                      tr("Cannot open the ROM image.\n\n%1\n\nNothing was written.").arg(why));
         // The window stays as it was, and so does the image it shows: later reads and
         // saves go there, never to the file that could not be opened.
         fileDialog_.setFileName(shownImage);
         setWindowTitle(captionBefore);
+    };
+    if (!succeeds([&] { read = session::readOpening(files_, fileName()); }, notOpened))
         return;
-    }
 
     memory_ = {read.image, store::kFirstStore, read.storeZero};
     session::showRecord(*this, read.storeZero);
@@ -322,13 +325,8 @@ void EditorWindow::save() {
     const auto notSaved = [this](const QString& why) {
         modals_.error(this, tr("The save did not complete.\n\n%1").arg(why));
     };
-    try {
-        session::writeCurrentStore(*this, files_, memory_);
-    } catch (const store::FileError& error) {
-        return notSaved(errorText(error));
-    } catch (const session::InputProblem& problem) {
-        return notSaved(errorText(problem));
-    }
+    if (!succeeds([this] { session::writeCurrentStore(*this, files_, memory_); }, notSaved))
+        return;
     modals_.message(this, QString::fromLatin1(kSavedMessage));
 }
 
