@@ -100,8 +100,10 @@ public:
     }
 
     // A plain description for logs and tests: the reason, or the failure's name.
+    // (InputIsOutput's reason is the other file's name, not a reason.)
     const char* what() const noexcept override {
-        return reason.empty() ? failureName(failure) : reason.c_str();
+        return reason.empty() || failure == Failure::InputIsOutput ? failureName(failure)
+                                                                   : reason.c_str();
     }
     static const char* failureName(Failure failure) noexcept;
 

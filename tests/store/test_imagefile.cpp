@@ -337,3 +337,14 @@ TEST_CASE("identityFollowsTheFile") {
 }
 
 } // namespace
+
+// An output that is also an input is refused in one phrase, which names the input
+// when it is known; nothing was written.
+TEST_CASE("inputIsOutputNamesTheInput") {
+    const FileError named = inputIsOutput("rom.smc", "edit.ips");
+    REQUIRE_EQ(named.sameFile(), "input file is output file (it is also edit.ips)");
+    REQUIRE_EQ(std::string(named.what()), "input file is output file");
+    REQUIRE_EQ(named.file, "rom.smc");
+    REQUIRE_EQ(int(named.aftermath), int(Aftermath::NothingWritten));
+    REQUIRE_EQ(inputIsOutput("-").sameFile(), "input file is output file");
+}
