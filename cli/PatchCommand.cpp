@@ -41,18 +41,6 @@ patch::Format formatFor(const std::optional<std::string>& told,
     return patch::Format::Bps;
 }
 
-// load applies a BPS patch to images of at most kLargestBpsImage: a larger source
-// is refused here, not after the patch is shared.
-void refuseTooLargeForBps(const store::ImageFile& image, patch::Format format) {
-    const auto seen = std::uint64_t(image.length() - store::headerBytes(image.layout()));
-    if (format == patch::Format::Bps && seen > patch::kLargestBpsImage)
-        throw FileError(Failure::Refused, image.path(),
-                        "holds " + std::to_string(seen) +
-                            " bytes; a BPS patch is applied to images of at most " +
-                            std::to_string(patch::kLargestBpsImage >> 20) +
-                            " MiB, so write an IPS patch (--format=ips)");
-}
-
 } // namespace
 
 int runPatch(Invocation& invocation, const Arguments& arguments) {
@@ -72,7 +60,11 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
         // The source is read whole (for BPS's checksums) through one read-only open.
         store::ImageFile image = invocation.openImage(source);
         sourceHasHeader = image.layout() == store::Layout::CopierHeader;
-        refuseTooLargeForBps(image, format);
+        const auto tooLarge =
+            format == patch::Format::Bps ? patch::tooLargeForBps(image) : std::nullopt;
+        if (tooLarge)
+            throw FileError(Failure::Refused, source,
+                            *tooLarge + ", so write an IPS patch (--format=ips)");
         const store::Table table = image.readTable();
         store::Table wanted = target.image.table;
         if (listed) {

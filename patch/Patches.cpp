@@ -616,6 +616,15 @@ Table applyBps(std::string_view patch, const ImageBytes& image, const Table& tab
     return BpsApplication(patch, image, table, layout, header).apply();
 }
 
+std::optional<std::string> tooLargeForBps(const store::ImageFile& image) {
+    const auto seen = std::uint64_t(image.length() - store::headerBytes(image.layout()));
+    if (seen <= kLargestBpsImage)
+        return std::nullopt;
+    return "holds " + std::to_string(seen) +
+           " bytes; a BPS patch is applied to images of at most " +
+           std::to_string(kLargestBpsImage >> 20) + " MiB";
+}
+
 std::string makePatch(Format format, const ImageBytes& source, Layout layout, const Table& table,
                       const Table& target) {
     const SkippedImageBytes seen(source, std::uint64_t(store::headerBytes(layout)));

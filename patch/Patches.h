@@ -153,6 +153,12 @@ std::string writeIps(const Table& source, const Table& target, Layout layout);
 std::string writeBps(std::uint64_t imageSize, const ImageChecksums& checksums, const Table& source,
                      const Table& target, Layout layout);
 
+// Why no BPS patch is made of image: load applies one to images of at most
+// kLargestBpsImage without their header, so a larger one is refused before the patch
+// is shared. "holds 34603008 bytes; a BPS patch is applied to images of at most 32
+// MiB", to which the caller adds what to do instead; nothing when one may be made.
+std::optional<std::string> tooLargeForBps(const store::ImageFile& image);
+
 // The patch in format that gives the image source, of layout, whose table is table,
 // the table target: written for the image as patches address it (patchedLayout).
 std::string makePatch(Format format, const ImageBytes& source, Layout layout, const Table& table,

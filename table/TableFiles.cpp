@@ -86,25 +86,27 @@ void exportPatch(store::FileOps& ops, const std::string& clean, const std::strin
                  const store::FileIdentity& image) {
     std::string bytes;
     store::FileIdentity cleanIdentity;
-    store::readTableChange(
-        ops, clean, [&](const store::ImageFile& opened, const store::Table& cleanTable) {
-            cleanIdentity = opened.identity();
-            const auto seen = std::uint64_t(opened.length() - store::headerBytes(opened.layout()));
-            if (format == patch::Format::Bps && seen > patch::kLargestBpsImage)
-                throw FileError(Failure::Refused, clean,
-                                "holds " + std::to_string(seen) +
-                                    " bytes; a BPS patch is applied to images of at most " +
-                                    std::to_string(patch::kLargestBpsImage >> 20) +
-                                    " MiB, so export an IPS patch");
-            try {
-                bytes = patch::makePatch(format, patch::FileImageBytes(opened), opened.layout(),
-                                         cleanTable, table);
-            } catch (patch::PatchError& refusal) {
-                refusal.file = clean;
-                throw;
-            }
-            return cleanTable;
-        });
+    try {
+        // The clean image is read whole (for BPS's checksums) through one read-only open.
+        store::ImageFile opened =
+            store::ImageFile::open(ops, clean, store::ImageFile::Access::ReadOnly);
+        cleanIdentity = opened.identity();
+        const auto tooLarge =
+            format == patch::Format::Bps ? patch::tooLargeForBps(opened) : std::nullopt;
+        if (tooLarge)
+            throw FileError(Failure::Refused, clean, *tooLarge + ", so export an IPS patch");
+        const store::Table cleanTable = opened.readTable();
+        try {
+            bytes = patch::makePatch(format, patch::FileImageBytes(opened), opened.layout(),
+                                     cleanTable, table);
+        } catch (patch::PatchError& refusal) {
+            refusal.file = clean;
+            throw;
+        }
+        opened.close();
+    } catch (const FileError& error) {
+        throw error.nothingWritten();
+    }
     files::writeOutputFile(ops, output, bytes, files::Content::Binary, {image, cleanIdentity});
 }
 
