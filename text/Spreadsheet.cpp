@@ -4,13 +4,16 @@
 #include "StoreRows.h"
 
 #include <array>
+#include <optional>
 
 namespace text {
 
 namespace {
 
-// A header's first field, bare or quoted, and the comma after it.
-constexpr std::array<std::string_view, 2> kHeaderStarts = {"store,", "\"store\","};
+// A header's first field, bare or quoted, and the separator after it: a comma, or
+// the semicolon that spreadsheets write where the comma is a decimal point.
+constexpr std::array<std::string_view, 2> kHeaderFields = {"store", "\"store\""};
+constexpr std::array<char, 2> kSeparators = {',', ';'};
 constexpr std::size_t kFieldsBeforeSlots = 2; // the store's number and name
 constexpr std::size_t kFieldsPerSlot = 2;     // the item's id and name
 // A row must reach the last slot's id; the last item's name may be left out.
@@ -53,10 +56,22 @@ struct CsvRecord {
     int line = 0;
 };
 
-// Reads the records of a CSV text one at a time.
+// The separator that a header's first field is followed by, or nothing when bytes
+// begin no CSV table's header.
+std::optional<char> separatorOf(std::string_view bytes) {
+    for (std::string_view field : kHeaderFields)
+        for (char separator : kSeparators)
+            if (bytes.starts_with(field) && bytes.size() > field.size() &&
+                bytes[field.size()] == separator)
+                return separator;
+    return std::nullopt;
+}
+
+// Reads the records of a CSV text one at a time, fields split at separator; a
+// record ends at LF, CR LF or a CR alone.
 class RecordReader {
 public:
-    explicit RecordReader(std::string_view text) : text_(text) {}
+    RecordReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
     // The next record into record; false at the end of the text, or at a quote that
     // is never closed, which unclosed() then tells.
@@ -72,12 +87,14 @@ public:
                 field.clear();
                 if (!readQuoted(field))
                     return false; // the rest of the text is that field's
-            } else if (c == ',') {
+            } else if (c == separator_) {
                 record.fields.emplace_back();
-            } else if (c == '\n') {
+            } else if (c == '\n' || c == '\r') {
+                if (c == '\r' && at_ < text_.size() && text_[at_] == '\n')
+                    ++at_;
                 ++line_;
                 break;
-            } else if (c != '\r' || (at_ < text_.size() && text_[at_] != '\n')) {
+            } else {
                 field += c;
             }
         }
@@ -99,7 +116,7 @@ private:
                 }
                 return true;
             }
-            if (c == '\n')
+            if (c == '\n' || (c == '\r' && (at_ == text_.size() || text_[at_] != '\n')))
                 ++line_;
             field += c;
         }
@@ -108,6 +125,7 @@ private:
     }
 
     std::string_view text_;
+    char separator_;
     std::size_t at_ = 0;
     int line_ = 1;
     std::optional<int> unclosed_;
@@ -116,15 +134,12 @@ private:
 } // namespace
 
 bool isCsvTable(std::string_view bytes) {
-    for (std::string_view start : kHeaderStarts)
-        if (bytes.starts_with(start))
-            return true;
-    return false;
+    return separatorOf(bytes).has_value();
 }
 
 bool mayStartCsvTable(std::string_view bytes) {
-    for (std::string_view start : kHeaderStarts)
-        if (start.starts_with(bytes))
+    for (std::string_view field : kHeaderFields)
+        if (field.starts_with(bytes))
             return true;
     return false;
 }
@@ -149,7 +164,7 @@ std::string formatTableCsv(const Table& table) {
 TableText parseTableCsv(std::string_view text) {
     TableText result;
     StoreRows rows(result);
-    RecordReader reader(text);
+    RecordReader reader(text, separatorOf(text).value_or(kSeparators.front()));
     CsvRecord record;
     reader.next(record); // the header, told by isCsvTable
     while (reader.next(record)) {
@@ -181,6 +196,7 @@ TableText parseTableCsv(std::string_view text) {
     }
     if (const auto line = reader.unclosed())
         rows.error(*line, "\"", "a closing quote for the field that this quote opens");
+    rows.requireAStore(record.line, "a row that lists a store: its number, name and item ids");
     return result;
 }
 

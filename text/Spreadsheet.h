@@ -14,7 +14,8 @@
 
 namespace text {
 
-// Whether bytes begin with a CSV table's header: its first field, "store".
+// Whether bytes begin with a CSV table's header: its first field, "store", and a
+// comma after it, or a semicolon (as spreadsheets in many locales separate fields).
 bool isCsvTable(std::string_view bytes);
 // Whether bytes, all there is so far, may still begin a CSV table's header.
 bool mayStartCsvTable(std::string_view bytes);

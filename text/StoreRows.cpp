@@ -45,4 +45,9 @@ void StoreRows::list(int line, std::string_view storeWord, const ListedStore& li
         result_.stores.push_back(listed);
 }
 
+void StoreRows::requireAStore(int line, std::string expected) {
+    if (result_.errorCount == 0 && result_.stores.empty())
+        error(line < 1 ? 1 : line, "", std::move(expected));
+}
+
 } // namespace text

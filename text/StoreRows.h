@@ -27,6 +27,9 @@ public:
     // Lists the store, unless a line listed it already (the error noted, at
     // storeWord); good: the row had no other error, so its ids are kept.
     void list(int line, std::string_view storeWord, const ListedStore& listed, bool good);
+    // At the end of a reading without other errors: an error at line when no row
+    // listed a store, for a table of nothing is no table to apply or compare.
+    void requireAStore(int line, std::string expected);
 
 private:
     TableText& result_;

@@ -52,6 +52,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
+std::string_view nextLine(std::string_view text, std::size_t& start) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+    return line;
+}
+
 std::optional<int> parseDecimal(std::string_view word, int limit) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
@@ -102,9 +109,7 @@ TableText parseTableText(std::string_view text) {
     bool formatSeen = false;
     int lineNumber = 0;
     while (start < text.size()) {
-        const auto end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+        const std::string_view line = nextLine(text, start);
         ++lineNumber;
         const auto list = words(line);
         if (list.empty())
@@ -149,6 +154,7 @@ TableText parseTableText(std::string_view text) {
     if (!formatSeen)
         rows.error(lineNumber == 0 ? 1 : lineNumber, "",
                    "the format line \"" + tableTextFormatLine() + "\"");
+    rows.requireAStore(lineNumber, "a line that lists a store: its number, then its 7 item ids");
     return result;
 }
 
@@ -189,7 +195,7 @@ std::optional<SourceKind> SourceSniffer::feed(std::string_view bytes) {
             }
             continue;
         case State::Comment:
-            if (c == '\n')
+            if (c == '\n' || c == '\r')
                 state_ = State::LineStart;
             continue;
         case State::Decided:

@@ -51,8 +51,13 @@ struct TableText {
 
 // Reads a whole text, or a whole CSV table when its first line is a CSV table's
 // header. A UTF-8 byte order mark at its very start is skipped, and a line may end
-// in CR LF. Never throws; every fault of the text is counted.
+// in LF, CR LF or CR alone (as old spreadsheets save). A text that lists no store at
+// all is an error too. Never throws; every fault of the text is counted.
 TableText parseTableText(std::string_view text);
+
+// The line of text that starts at start, without its end (LF, CR LF or CR); start
+// moves past that end.
+std::string_view nextLine(std::string_view text, std::size_t& start);
 
 // A word of decimal digits (leading zeros allowed) as a number, where limit + 1
 // stands for any number past limit; nothing when the word is not a number. The one

@@ -824,7 +824,8 @@ TEST_CASE("numbersAndWords") {
     REQUIRE_MESSAGE(bad.err.starts_with("quendle-stores: standard input:1: "), bad.err);
     for (const std::string& line : linesOf(bad.err))
         REQUIRE_MESSAGE(line.starts_with("quendle-stores: "), line);
-    const Outcome missing = run({"load", at(folder, "no.smc"), "-"}, "quendle-stores-table 1\n");
+    const Outcome missing =
+        run({"load", at(folder, "no.smc"), "-"}, "quendle-stores-table 1\n1 1 1 1 1 1 1 1\n");
     REQUIRE_MESSAGE(
         missing.err.starts_with("quendle-stores: \"" + at(folder, "no.smc") + "\": cannot open"),
         missing.err);

@@ -1,4 +1,5 @@
 #include "Assembler.h"
+#include "NotText.h"
 #include "Spreadsheet.h"
 #include "TableText.h"
 
@@ -85,7 +86,13 @@ std::vector<LayoutsThatReadRow> layoutsThatRead_rows() {
                     std::vector<int>{64}});
     rows.push_back({"tabs and leading zeros", "quendle-stores-table 1\n05\t001 2 3 4 5 6 7\n",
                     std::vector<int>{5}});
-    rows.push_back({"no store at all", "quendle-stores-table 1\n# nothing\n", std::vector<int>{}});
+    rows.push_back({"CR line ends, as old spreadsheets save them",
+                    "quendle-stores-table 1\r# c\r0 1 2 3 4 5 6 7\r2 1 2 3 4 5 6 7\r",
+                    std::vector<int>{0, 2}});
+    rows.push_back({"line ends of every kind",
+                    "quendle-stores-table 1\r\n0 1 2 3 4 5 6 7\r1 1 1 1 1 "
+                    "1 1 1\n2 1 2 3 4 5 6 7",
+                    std::vector<int>{0, 1, 2}});
     rows.push_back({"names after # are not read",
                     "quendle-stores-table 1\n1 1 2 3 4 5 6 7 # 9 9 9 | 12 | #\n",
                     std::vector<int>{1}});
@@ -153,6 +160,10 @@ std::vector<BadLinesRow> badLines_rows() {
                     "store 1 is listed on line 2 already"});
     rows.push_back({"the format line again", head + "quendle-stores-table 1\n", 3,
                     "quendle-stores-table", "a store number"});
+    rows.push_back({"no store at all", "quendle-stores-table 1\n# nothing\n", 2, "",
+                    "a line that lists a store"});
+    rows.push_back({"a lone CR ends a line", "quendle-stores-table 1\r70 1 2 3 4 5 6 7\r", 2, "70",
+                    "a store number"});
     return rows;
 }
 
@@ -230,7 +241,10 @@ std::vector<CsvReadsBackRow> csvReadsBack_rows() {
         quoted += joined + "\r\n";
     }
     rows.push_back({"every field quoted", quoted});
-    rows.push_back({"an empty row, then hexadecimal", replaced(made, "\r\n0,", "\r\n,,,\r\n0,")});
+    rows.push_back({"an empty row", replaced(made, "\r\n0,", "\r\n,,,\r\n0,")});
+    rows.push_back({"CR line ends (CSV for old Macs)", replaced(made, "\r\n", "\r")});
+    // A spreadsheet where the comma is the decimal point separates fields by ';'.
+    rows.push_back({"semicolons", replaced(replaced(made, ",", ";"), "\"", "\"")});
     return rows;
 }
 
@@ -273,6 +287,7 @@ std::vector<CsvFaultsNameTheirLineRow> csvFaultsNameTheirLine_rows() {
     rows.push_back({"a quoted line end counts", "4,\"two\nlines\"" + ids + "70,x" + ids, 4,
                     "a store number from 0 to 64"});
     rows.push_back({"an unclosed quote", "4,\"name" + ids, 2, "a closing quote"});
+    rows.push_back({"no row at all", ",,,\r\n", 2, "a row that lists a store"});
     return rows;
 }
 
@@ -407,4 +422,38 @@ TEST_CASE("byteOrderMarkAndErrorCount") {
     REQUIRE_EQ(bad.errorCount, std::size_t(1000));
     REQUIRE_EQ(bad.errors.size(), kKeptErrors);
     REQUIRE_EQ(bad.errors.back().line, int(kKeptErrors) + 1);
+}
+
+// Files given as texts that are none are told by their first bytes, so that one
+// line can say what they are: a spreadsheet's own file, UTF-16, assembler source.
+TEST_CASE("filesThatAreNoText") {
+    struct Row {
+        std::string name;
+        std::string start;
+        std::string said; // a part of what is said; empty: nothing is
+    };
+    const std::string text = formatTableText(randomTable(3));
+    std::string utf16;
+    for (char c : text.substr(0, 40))
+        utf16 += std::string(1, c) + '\0';
+    const std::vector<Row> rows = {
+        {"an XLSX or ODS file", std::string("PK\x03\x04\x14\0\x06\0", 8), "save it as CSV"},
+        {"an old XLS workbook", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "XLS workbook"},
+        {"UTF-16 with a byte order mark", "\xFF\xFE" + utf16, "UTF-16"},
+        {"UTF-16 without one", utf16, "UTF-16"},
+        {"big-endian UTF-16", std::string("\0q\0u", 4), "UTF-16"},
+        {"dump's assembler source", formatTableAsm(randomTable(4)), "assembler source"},
+        {"a label and db first", "store_00: db $01,$02\n", "assembler source"},
+        {"a text", text, ""},
+        {"a CSV table", formatTableCsv(randomTable(5)), ""},
+        {"a text with a bad first line", "hello 1 2 3\n", ""},
+        {"bytes of an image", std::string("\x78\x9C\x01\x02\x03\x04", 6), ""},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const auto said = notATextBut(row.start);
+        REQUIRE_EQ(said.has_value(), !row.said.empty());
+        if (said)
+            REQUIRE_MESSAGE(contains(*said, row.said), *said);
+    }
 }
