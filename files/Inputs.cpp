@@ -1,6 +1,7 @@
 #include "Inputs.h"
 
 #include "FileError.h"
+#include "NotText.h"
 #include "Patches.h"
 #include "TableText.h"
 
@@ -96,7 +97,9 @@ void refuseUnaccepted(const std::string& name, InputKind kind, unsigned accepts)
     if (accepts & kAcceptsPatch)
         wanted += wanted.empty() ? "a patch" : " or a patch";
     std::string hint;
-    if (kind == InputKind::Image && !(accepts & kAcceptsImage))
+    if (accepts & kForWindow)
+        hint.clear();
+    else if (kind == InputKind::Image && !(accepts & kAcceptsImage))
         hint = " (load takes the image first: load IMAGE FILE)";
     else if (kind != InputKind::Image && kind != InputKind::Text)
         hint = " ('load IMAGE PATCH --dry-run' shows what a patch changes)";
@@ -114,31 +117,48 @@ std::size_t readUpTo(FileOps& ops, const std::string& name, int fd, char* buffer
 }
 
 // Tells the kind of an operand from its bytes, fed piece by piece from its start:
-// keeps the few bytes that magic numbers need, and none else.
+// keeps the few bytes that magic numbers need, and the first few hundred, which tell
+// a file that is plainly no text; none else.
 class KindSniffer {
 public:
     // Feeds the next bytes; true once nothing more is needed.
     bool feed(std::string_view bytes) {
-        head_.append(bytes.substr(0, kMagicBytes - std::min(head_.size(), kMagicBytes)));
+        start_.append(bytes.substr(0, kStartBytes - std::min(start_.size(), kStartBytes)));
         if (!first_.sniff)
             first_.sniff = sniffer_.feed(bytes);
-        return first_.sniff.has_value() && head_.size() >= kMagicBytes;
+        return first_.sniff.has_value() && start_.size() >= kMagicBytes;
     }
     // The first bytes, as many as magic numbers need.
-    const std::string& head() const { return head_; }
+    std::string_view head() const {
+        return std::string_view(start_).substr(0, std::min(start_.size(), kMagicBytes));
+    }
+    // The first bytes, as many as were kept.
+    const std::string& start() const { return start_; }
     FirstBytes finish() {
         if (!first_.sniff)
             first_.sniff = sniffer_.finish();
-        first_.format = patch::formatOf(head_);
+        first_.format = patch::formatOf(head());
         return first_;
     }
 
 private:
     static constexpr std::size_t kMagicBytes = 5; // "PATCH"
-    std::string head_;
+    static constexpr std::size_t kStartBytes = 512;
+    std::string start_;
     text::SourceSniffer sniffer_;
     FirstBytes first_;
 };
+
+// Where a text is accepted, an operand that is neither a text nor a patch nor long
+// enough to be an image, but plainly something else, is refused as what it is.
+void refuseNotText(const std::string& name, const KindSniffer& sniffer, const FirstBytes& first,
+                   std::uint64_t size, unsigned accepts) {
+    if (!(accepts & kAcceptsText) || first.format || first.sniff == text::SourceKind::Text ||
+        store::holdsTable(store::Position(size)))
+        return;
+    if (const auto what = text::notATextBut(sniffer.start()))
+        throw refusal(name, *what);
+}
 
 // Reads a text or a patch of size bytes (known) by position; a file that has
 // since grown shorter is what is there.
@@ -166,7 +186,9 @@ Input readRegular(FileOps& ops, const std::string& name, int fd, const store::Fi
     if (size == sniffer.head().size()) // all of it, a few bytes at most
         refuseCutPatch(name, sniffer.head());
     Input input;
-    input.kind = kindOf(sniffer.finish(), size, accepts);
+    const FirstBytes first = sniffer.finish();
+    refuseNotText(name, sniffer, first, size, accepts);
+    input.kind = kindOf(first, size, accepts);
     refuseUnaccepted(name, input.kind, accepts);
     if (input.kind == InputKind::Image) {
         input.image = store::readImageTable(ops, name, fd, status);
@@ -213,6 +235,7 @@ Input readStream(FileOps& ops, const std::string& name, int fd, const store::Fil
         refuseCutPatch(name, bytes);
     Input input;
     const FirstBytes first = sniffer.finish();
+    refuseNotText(name, sniffer, first, size, accepts);
     // An image whose end is not yet read may be long enough for its table.
     input.kind = ended ? kindOf(first, size, accepts)
                        : ((accepts & kAcceptsImage) && !first.format &&
@@ -255,14 +278,37 @@ const char* kindName(InputKind kind) {
     return "a ROM image";
 }
 
+const char* fileKindName(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a FIFO (a named pipe)";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "no regular file";
+}
+
 Input readInput(FileOps& ops, const std::string& name, int input, unsigned accepts) {
-    const bool standardInput = name == kStandardStream;
+    const bool standardInput = name == kStandardStream && !(accepts & kForWindow);
     int fd = input;
     if (!standardInput) {
-        fd = retryInterrupted(
-            [&] { return ops.open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0); });
-        if (fd < 0)
-            throw callFailed(Failure::Open, name, errno);
+        // For a window, O_NONBLOCK: a FIFO opens at once, to be refused below.
+        const int flags =
+            O_RDONLY | O_NOCTTY | O_CLOEXEC | ((accepts & kForWindow) ? O_NONBLOCK : 0);
+        fd = retryInterrupted([&] { return ops.open(name.c_str(), flags, 0); });
+        if (fd < 0) {
+            const int error = errno;
+            // A socket cannot be opened at all: say what it is.
+            store::FileStatus status{};
+            if (error == ENXIO && (accepts & kForWindow) &&
+                retryInterrupted([&] { return ops.stat(name.c_str(), &status); }) == 0 &&
+                !S_ISREG(status.mode))
+                throw refusal(name, std::string("is ") + fileKindName(status.mode) +
+                                        ", not a regular file");
+            throw callFailed(Failure::Open, name, error);
+        }
     }
     Input read;
     try {
@@ -271,6 +317,9 @@ Input readInput(FileOps& ops, const std::string& name, int input, unsigned accep
             throw callFailed(Failure::Read, name, errno);
         if (S_ISDIR(status.mode))
             throw callFailed(Failure::Read, name, EISDIR);
+        if ((accepts & kForWindow) && !S_ISREG(status.mode))
+            throw refusal(name,
+                          std::string("is ") + fileKindName(status.mode) + ", not a regular file");
         read = S_ISREG(status.mode) ? readRegular(ops, name, fd, status, accepts)
                                     : readStream(ops, name, fd, status, accepts);
         read.identity = store::FileIdentity::of(status);

@@ -22,11 +22,15 @@ inline constexpr std::size_t kLargestText = std::size_t(16) << 20;
 
 enum class InputKind { Text, IpsPatch, BpsPatch, Image };
 
-// The kinds an operand may be, as a set.
+// The kinds an operand may be, as a set; and how it is read.
 enum Accepts : unsigned {
     kAcceptsText = 1u << 0,
     kAcceptsPatch = 1u << 1,
     kAcceptsImage = 1u << 2,
+    // Read for a window: a regular file alone, refused at once when it is anything
+    // else (a FIFO would keep the window waiting for a writer), and refusals that
+    // name no command line.
+    kForWindow = 1u << 3,
 };
 
 struct Input {
@@ -43,10 +47,16 @@ std::string extensionOf(const std::string& name);
 // "a ROM image", "a store table text", "an IPS patch", "a BPS patch".
 const char* kindName(InputKind kind);
 
+// "a FIFO (a named pipe)", "a socket", "a character device", ... for a file of
+// mode that is no regular file.
+const char* fileKindName(mode_t mode);
+
 // Reads the operand that name names (standard input for "-", from the descriptor
 // input), tells its kind, and refuses a kind it does not accept, saying what the
 // operand is. A file whose first bytes are a patch's or a text's, but that is long
 // enough to hold an image's table, is taken as an image where an image is accepted.
+// A file that is plainly no text (a spreadsheet's own file, UTF-16, assembler
+// source) where a text is accepted is refused, saying what it is.
 // Throws store::FileError naming the operand.
 Input readInput(store::FileOps& ops, const std::string& name, int input, unsigned accepts);
 

@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include "FileError.h"
+#include "Inputs.h"
 
 #include <array>
 #include <cerrno>
@@ -105,6 +106,35 @@ Target resolve(FileOps& ops, const std::string& name) {
     throw callFailed(Failure::Write, name, ELOOP);
 }
 
+// The process's umask, as the kernel tells it in /proc/self/status. umask() would
+// tell it only by setting it, for a moment, for every thread of the process. When
+// it cannot be read, the strictest mask: a new file is then the owner's alone.
+constexpr char kProcessStatus[] = "/proc/self/status";
+constexpr char kUmaskField[] = "\nUmask:";
+constexpr mode_t kUmaskUnknown = 077;
+
+mode_t processUmask(FileOps& ops) {
+    const int fd = retryInterrupted(
+        [&] { return ops.open(kProcessStatus, O_RDONLY | O_NOCTTY | O_CLOEXEC, 0); });
+    if (fd < 0)
+        return kUmaskUnknown;
+    std::array<char, 4096> status{};
+    const store::FullRead read = store::fullRead(ops, fd, status.data(), status.size() - 1);
+    ops.close(fd); // only read
+    const std::string_view text(status.data(), read.count);
+    const std::size_t field = text.find(kUmaskField);
+    if (read.error != 0 || field == std::string_view::npos)
+        return kUmaskUnknown;
+    std::size_t at = field + std::strlen(kUmaskField);
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    mode_t mask = 0;
+    const std::size_t first = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '7'; ++at)
+        mask = mode_t(mask * 8 + mode_t(text[at] - '0'));
+    return at == first || mask > 0777 ? kUmaskUnknown : mask;
+}
+
 void setPending(FileOps& ops, const std::string& path) {
     std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
     pendingOps = &ops;
@@ -188,9 +218,7 @@ void replace(FileOps& ops, const std::string& name, const Target& target,
     if (target.exists) {
         mode = target.status.mode & kPermissionBits;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+        mode &= ~processUmask(ops);
     }
     if (error == 0 && retryInterrupted([&] { return ops.fchmod(fd, mode); }) != 0)
         error = errno;
@@ -290,10 +318,16 @@ void writeIntoDescriptor(FileOps& ops, const std::string& name, int fd, std::str
 }
 
 void writeOutputFile(FileOps& ops, const std::string& name, std::string_view content, Content kind,
-                     const std::vector<store::FileIdentity>& inputs) {
+                     const std::vector<store::FileIdentity>& inputs, bool regularOnly) {
     if (name.empty())
         throw callFailed(Failure::Write, name, ENOENT);
     const Target target = resolve(ops, name);
+    if (regularOnly && target.exists && !S_ISREG(target.status.mode))
+        throw FileError(
+            Failure::Refused, name,
+            std::string("is ") +
+                (S_ISDIR(target.status.mode) ? "a folder" : fileKindName(target.status.mode)) +
+                ", not a regular file");
     if (target.exists && S_ISREG(target.status.mode)) {
         const auto output = store::FileIdentity::of(target.status);
         for (const auto& input : inputs)

@@ -66,11 +66,13 @@ void writeIntoDescriptor(store::FileOps& ops, const std::string& name, int fd,
 // - a symbolic link is followed: its target is written, the link stays;
 // - anything else (a device, a FIFO) is opened and written into, never replaced.
 // Refuses a regular file that is one of inputs (device and inode), and binary
-// content for a terminal. Throws store::FileError naming the file; the file then
-// holds what it held before, except a device or FIFO, which may have taken part of
-// the content.
+// content for a terminal; and, for a window (regularOnly), anything but a regular
+// file or a new one, which could keep it waiting. Throws store::FileError naming the
+// file; the file then holds what it held before, except a device or FIFO, which may
+// have taken part of the content.
 void writeOutputFile(store::FileOps& ops, const std::string& name, std::string_view content,
-                     Content kind, const std::vector<store::FileIdentity>& inputs);
+                     Content kind, const std::vector<store::FileIdentity>& inputs,
+                     bool regularOnly = false);
 
 // Removes a temporary file still pending when SIGINT, SIGTERM, SIGHUP or SIGPIPE
 // arrives, then dies of the signal as it would have.
