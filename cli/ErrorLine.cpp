@@ -56,6 +56,17 @@ std::string failurePhrase(const FileError& e) {
         return "changed size while it was saved: it held " + std::to_string(e.lengthBefore) +
                " bytes and now holds " + std::to_string(e.length) + "; " + e.stores +
                " were written, check the image before you use it";
+    case Failure::ReplacedWhileSaved:
+        return e.reason.empty()
+                   ? e.stores + " were written into the file that was at this path when the load "
+                                "began, but another file has taken its place since, or it was "
+                                "removed; the file there now is unchanged"
+                   : e.stores +
+                         " were written and flushed, but whether the path still names "
+                         "the image could not be checked: " +
+                         e.reason + "; check the image before you use it";
+    case Failure::Lock:
+        return "cannot lock it to write it" + why;
     case Failure::InputIsOutput:
         return e.sameFile();
     case Failure::Refused:

@@ -36,6 +36,10 @@ const char* FileError::failureName(Failure failure) noexcept {
         return "changed size";
     case Failure::StoreChanged:
         return "store changed";
+    case Failure::ReplacedWhileSaved:
+        return "another file has taken its place while it was saved";
+    case Failure::Lock:
+        return "cannot lock";
     case Failure::InputIsOutput:
         return "input file is output file";
     case Failure::Refused:

@@ -32,6 +32,9 @@ enum class Failure {
     StoreChanged,             // store: the first whose bytes are not as they were read
     SizeChangedWhileOpen,     // between the save's open and its writes
     SizeChangedWhileSaved,    // lengthBefore, length: between the writes and the close
+    ReplacedWhileSaved,       // the path names another file, or none, after the writes;
+                              // reason: why it could not be checked, or empty
+    Lock,                     // reason: why the save could not lock the image
     InputIsOutput,            // file: the output (- standard output); reason: the input, or empty
     Refused,                  // reason: the phrase that says why, made where it is found
 };

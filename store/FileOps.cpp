@@ -112,4 +112,13 @@ int PosixFileOps::mkostemp(char* pattern, int flags) {
     return ::mkostemp(pattern, flags);
 }
 
+int PosixFileOps::lockWhole(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // to the end, however long the file grows
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
 } // namespace store

@@ -50,6 +50,10 @@ public:
     // Makes and opens a new file, its name pattern with its last six X's replaced,
     // with O_RDWR | O_CREAT | O_EXCL and flags; pattern then holds the name.
     virtual int mkostemp(char* pattern, int flags) = 0;
+    // Takes a write lock on the whole file open for writing on fd, as an open file
+    // description lock (fcntl F_OFD_SETLK): without waiting, -1 with EAGAIN or
+    // EACCES when another open of the file holds one. It lasts until fd is closed.
+    virtual int lockWhole(int fd) = 0;
 };
 
 // Makes call() again while it fails with EINTR, and gives its last result: the one
@@ -101,6 +105,7 @@ public:
     int rename(const char* from, const char* to) override;
     int unlink(const char* path) override;
     int mkostemp(char* pattern, int flags) override;
+    int lockWhole(int fd) override;
 };
 
 } // namespace store

@@ -1,6 +1,7 @@
 #include "ImageFile.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 
 namespace store {
@@ -155,6 +156,27 @@ void ImageFile::write(Position first, std::span<const std::uint8_t> bytes) {
                                    "only " + std::to_string(put) + " of " +
                                        std::to_string(bytes.size()) + " bytes were written"),
                          put > 0);
+}
+
+void ImageFile::lock() {
+    if (fd_ < 0)
+        throw FileError(Failure::Lock, path_, kClosed);
+    constexpr int kPauseMilliseconds = 10;
+    for (int waited = 0;; waited += kPauseMilliseconds) {
+        if (retryInterrupted([&] { return ops_->lockWhole(fd_); }) == 0)
+            return;
+        const int error = errno;
+        if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP)
+            return; // a file system without locks: no other of our programs locks it either
+        if (error != EAGAIN && error != EACCES)
+            throw callFailed(Failure::Lock, path_, error);
+        if (waited >= kLockWaitMilliseconds)
+            throw FileError(Failure::Lock, path_,
+                            "another program is saving it and still holds its lock after " +
+                                std::to_string(kLockWaitMilliseconds / 1000) + " s");
+        const timespec pause{0, kPauseMilliseconds * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 void ImageFile::flush() {

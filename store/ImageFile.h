@@ -68,6 +68,14 @@ public:
     // seen at open, WriteError when the write fails or writes only part of the bytes.
     void write(Position first, std::span<const std::uint8_t> bytes);
 
+    // Takes the write lock that our programs take around a save's check and write
+    // (an open file description lock on the whole file, held until close), waiting
+    // at most kLockWait while another holds it. A file system without locks is
+    // written unlocked. Throws FileError (Failure::Lock) when another still holds it
+    // or the lock fails.
+    static constexpr int kLockWaitMilliseconds = 2000;
+    void lock();
+
     // Pushes written bytes to the disk (fsync). Throws FileError when that fails.
     void flush();
 

@@ -1,6 +1,7 @@
 #include "TableWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace store {
@@ -97,6 +98,8 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
     try {
         checkRuns(path, read.layout, runs);
         image.emplace(ImageFile::open(ops, path));
+        // No other of our programs checks or writes it until this one closes it.
+        image->lock();
         if (image->identity() != read.identity)
             throw FileError(Failure::Replaced, path);
         // Its size has moved it to the other layout: its table lies elsewhere now,
@@ -157,6 +160,18 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
         error.length = lengthAfter;
         failAfterWriting(error, Aftermath::Written, runs);
     }
+    // The path must still name the file written: another file renamed over it, or
+    // the image removed, while it was saved leaves the stores in a file that the
+    // path no longer names.
+    FileStatus now{};
+    if (retryInterrupted([&] { return ops.stat(path.c_str(), &now); }) != 0) {
+        const int error = errno;
+        failAfterWriting(error == ENOENT ? FileError(Failure::ReplacedWhileSaved, path)
+                                         : callFailed(Failure::ReplacedWhileSaved, path, error),
+                         Aftermath::Written, runs);
+    }
+    if (FileIdentity::of(now) != image->identity())
+        failAfterWriting(FileError(Failure::ReplacedWhileSaved, path), Aftermath::Written, runs);
     try {
         image->close();
     } catch (const FileError& error) {

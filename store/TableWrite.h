@@ -31,10 +31,12 @@ struct ReadImage {
     Layout layout = Layout::OtherSize;
 };
 
-// Opens the image at path for writing and checks that it is the file image names,
-// a regular file of the same layout that reaches its table's end, whose runs hold
+// Opens the image at path for writing, locks it (so that no other of our programs
+// checks or writes it meanwhile) and checks that it is the file image names, a
+// regular file of the same layout that reaches its table's end, whose runs hold
 // the expected bytes where that layout puts them; then writes each run in one
-// positioned write, flushes, checks that the length has not changed and closes.
+// positioned write, flushes, checks that the length has not changed and that the
+// path still names the file written, and closes.
 // Returns only when all of that succeeded. Throws FileError that says what failed
 // and what the image now holds; a write or flush that fails puts back the bytes that
 // were there.

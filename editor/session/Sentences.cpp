@@ -8,9 +8,15 @@ using store::Aftermath;
 using store::Failure;
 using store::FileError;
 
+const Remedies kEditorRemedies = {"Open it again with File > OpenRom to edit it.",
+                                  "Choose the store again to read it afresh.", ""};
+
 namespace {
 
-constexpr char kOpenAgain[] = " Open it again with File > OpenRom to edit it.";
+// " sentence", or nothing for no sentence.
+std::string then(const std::string& sentence) {
+    return sentence.empty() ? sentence : " " + sentence;
+}
 
 std::string capitalized(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
@@ -19,7 +25,7 @@ std::string capitalized(std::string text) {
 }
 
 // What failed, without what the image holds after it.
-std::string failureSentence(const FileError& e) {
+std::string failureSentence(const FileError& e, const Remedies& remedies) {
     const std::string file = quoting::quotedForWindow(e.file);
     const std::string why = ": " + e.reason + ".";
     switch (e.failure) {
@@ -50,19 +56,18 @@ std::string failureSentence(const FileError& e) {
                std::to_string(e.last) + " do not lie inside the store table.";
     case Failure::Replaced:
         return file + " is no longer the image that was opened: another file has taken its place." +
-               kOpenAgain;
+               then(remedies.reopen);
     case Failure::ChangedLayoutSinceOpened:
         return file + " has changed size since it was opened: it is now " +
                store::layoutName(e.layout) + ", and was " + store::layoutName(e.wasLayout) + "." +
-               kOpenAgain;
+               then(remedies.reopen);
     case Failure::ChangedLayoutSinceRead:
         return file + " has changed size since it was read: it is now " +
                store::layoutName(e.layout) + ", and was " + store::layoutName(e.wasLayout) +
-               ". Another program has changed it." + kOpenAgain;
+               ". Another program has changed it." + then(remedies.reopen);
     case Failure::StoreChanged:
         return "Store " + std::to_string(e.store) + " in " + file +
-               " is not as it was read: another program has changed it. Choose the store again "
-               "to read it afresh.";
+               " is not as it was read: another program has changed it." + then(remedies.reread);
     case Failure::SizeChangedWhileOpen:
         return file + " changed size since it was opened for the save: another program is "
                       "changing it.";
@@ -72,6 +77,17 @@ std::string failureSentence(const FileError& e) {
                ". " + capitalized(e.stores) +
                " were written; another program is changing the image, check it before you use "
                "it.";
+    case Failure::ReplacedWhileSaved:
+        return e.reason.empty()
+                   ? capitalized(e.stores) + " were written into the file that was at " + file +
+                         " when the save began, but another file has taken its place since, or "
+                         "it was removed. The file there now is unchanged." +
+                         then(remedies.kept)
+                   : capitalized(e.stores) + " were written and flushed, but whether " + file +
+                         " still names the image could not be checked" + why +
+                         " Check the image before you use it." + then(remedies.kept);
+    case Failure::Lock:
+        return "Cannot lock " + file + " to save it" + why;
     case Failure::InputIsOutput:
         return file + ": " + e.sameFile() + ".";
     case Failure::Refused:
@@ -102,8 +118,8 @@ std::string sentenceFor(const InputProblem& problem) {
     return problemSentence(problem) + " Nothing was written.";
 }
 
-std::string sentenceFor(const FileError& e) {
-    const std::string failure = failureSentence(e);
+std::string sentenceFor(const FileError& e, const Remedies& remedies) {
+    const std::string failure = failureSentence(e, remedies);
     switch (e.aftermath) {
     case Aftermath::None:
     case Aftermath::Written:
@@ -114,7 +130,7 @@ std::string sentenceFor(const FileError& e) {
         return failure + " The old bytes were put back; the image is as it was.";
     case Aftermath::PutBackThenFailed:
         return failure + " The old bytes were put back and flushed, so the image is as it was. " +
-               (e.then ? sentenceFor(*e.then) : std::string());
+               (e.then ? sentenceFor(*e.then, remedies) : std::string());
     case Aftermath::PartlyWritten:
         return failure + " " + capitalized(e.stores) +
                " may be only partly written; check the image before you use it.";

@@ -10,7 +10,18 @@
 
 namespace session {
 
-std::string sentenceFor(const store::FileError& error);
+// What a window tells its user to do after a save it refused: each a sentence, or
+// empty.
+struct Remedies {
+    std::string reopen; // the path names another file now, or one of the other layout
+    std::string reread; // another program changed the bytes that were read
+    std::string kept;   // what became of the edits that were not saved
+};
+
+// The editor's: open the image again, choose the store again.
+extern const Remedies kEditorRemedies;
+
+std::string sentenceFor(const store::FileError& error, const Remedies& remedies = kEditorRemedies);
 std::string sentenceFor(const InputProblem& problem);
 
 } // namespace session

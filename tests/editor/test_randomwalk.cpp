@@ -150,7 +150,7 @@ std::vector<Action> makeWalk(std::uint32_t seed, int steps) {
                                             Kind::OpenAgain};
             action = {Kind::Faulted, pick(65)};
             action.command = commands[pick(4)];
-            action.call = 1 + pick(9);
+            action.call = 1 + pick(10); // Save, the longest command, makes ten calls
             action.fault = pick(4) == 0 ? Fault::Short : Fault::Error;
         } else if (roll < 94)
             action = {Kind::Truncate};
@@ -254,9 +254,18 @@ struct Model {
 //   store read:  open, fstat, pread (the record), close
 //   Open:        open, fstat, pread (store 0), pread (marker), close; then, when the
 //                store-number list was not at store 0, a store read
-//   Save:        open, fstat, pread (the old record), fstat, pwrite, fsync, fstat,
-//                close
-enum SaveCall { kSaveOpen = 1, kSaveRead = 3, kSaveWrite = 5, kSaveFlush, kSaveLength, kSaveClose };
+//   Save:        open, fstat, lock, pread (the old record), fstat, pwrite, fsync,
+//                fstat, stat (the path still names the file), close
+enum SaveCall {
+    kSaveOpen = 1,
+    kSaveLock = 3,
+    kSaveRead,
+    kSaveWrite = 6,
+    kSaveFlush,
+    kSaveLength,
+    kSavePathCheck,
+    kSaveClose
+};
 constexpr int kOpeningCalls = 5;
 
 class Walker {
@@ -487,7 +496,7 @@ private:
         }
         for (int k = 1; k <= 7; ++k)
             model_.file[model_.offsetOf(model_.store, k)] = (*record)[k - 1];
-        if (faulted && call == kSaveLength) {
+        if (faulted && (call == kSaveLength || call == kSavePathCheck)) {
             model_.refused = true;
             model_.memoryBytes.reset();
             return;

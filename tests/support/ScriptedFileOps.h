@@ -37,7 +37,8 @@ public:
         Fchown,
         Rename,
         Unlink,
-        Mkostemp
+        Mkostemp,
+        Lock
     };
     enum class Fault { None, Error, Short };
 
@@ -50,9 +51,10 @@ public:
     };
 
     static const char* name(Call call) {
-        static const char* const names[] = {
-            "open",     "fstat", "pread", "pwrite", "fsync",  "close",  "stat",   "lstat",
-            "readlink", "read",  "write", "fchmod", "fchown", "rename", "unlink", "mkostemp"};
+        static const char* const names[] = {"open",     "fstat",  "pread",  "pwrite",   "fsync",
+                                            "close",    "stat",   "lstat",  "readlink", "read",
+                                            "write",    "fchmod", "fchown", "rename",   "unlink",
+                                            "mkostemp", "lock"};
         return names[static_cast<int>(call)];
     }
     static bool canBeShort(Call call) {
@@ -188,6 +190,11 @@ public:
         if (const Plan* plan = enter(Call::Unlink))
             return failWith(Call::Unlink, plan->error);
         return real_.unlink(path);
+    }
+    int lockWhole(int fd) override {
+        if (const Plan* plan = enter(Call::Lock))
+            return failWith(Call::Lock, plan->error);
+        return real_.lockWhole(fd);
     }
 
 private:
