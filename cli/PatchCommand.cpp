@@ -88,8 +88,7 @@ int runPatch(Invocation& invocation, const Arguments& arguments) {
     const bool targetHasHeader =
         target.kind == InputKind::Image && target.image.layout == store::Layout::CopierHeader;
     if (format == patch::Format::Ips && (sourceHasHeader || targetHasHeader))
-        invocation.say("note: the IPS patch is for the image without its 512-byte copier header; "
-                       "patchers apply it 512 bytes early to an image that has one");
+        invocation.say(std::string("note: ") + patch::kIpsHeaderNote);
     return kSuccess;
 }
 

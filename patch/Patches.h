@@ -105,6 +105,34 @@ private:
     std::uint64_t skip_;
 };
 
+// An image's bytes with its store table, where layout puts it, holding table
+// instead: the image as a window shows it, whose edits are not saved yet.
+class TableShownBytes : public ImageBytes {
+public:
+    TableShownBytes(const ImageBytes& image, const Table& table, Layout layout)
+        : image_(image), table_(store::bytesOfTable(table)),
+          first_(std::uint64_t(store::tableFirst(layout) - 1)) {}
+    std::uint64_t size() const override { return image_.size(); }
+    void read(std::uint64_t offset, std::span<std::uint8_t> bytes) const override {
+        image_.read(offset, bytes);
+        const std::uint64_t from = std::max(offset, first_);
+        const std::uint64_t to = std::min(offset + bytes.size(), first_ + table_.size());
+        for (std::uint64_t at = from; at < to; ++at)
+            bytes[std::size_t(at - offset)] = table_[std::size_t(at - first_)];
+    }
+
+private:
+    const ImageBytes& image_;
+    store::TableBytes table_;
+    std::uint64_t first_;
+};
+
+// What a writer of an IPS patch of an image with a copier header is told: IPS
+// patchers apply it 512 bytes early to such an image.
+inline constexpr char kIpsHeaderNote[] =
+    "the IPS patch is for the image without its 512-byte copier header; patchers apply it "
+    "512 bytes early to an image that has one";
+
 // The layout of the bytes a patch addresses of an image of layout: an image with a
 // copier header is seen without it.
 constexpr Layout patchedLayout(Layout layout) {

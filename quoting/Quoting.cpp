@@ -149,10 +149,6 @@ std::string quotedWith(std::string_view bytes, Length length,
            std::to_string(characters) + " characters)";
 }
 
-std::string asItStands(std::string_view text) {
-    return std::string(text);
-}
-
 } // namespace
 
 std::string quotedForTerminal(std::string_view bytes, Length length) {
@@ -160,7 +156,7 @@ std::string quotedForTerminal(std::string_view bytes, Length length) {
 }
 
 std::string quotedForWindow(std::string_view text, Length length) {
-    return quotedWith(text, length, asItStands);
+    return quotedWith(text, length, escaped);
 }
 
 } // namespace quoting

@@ -27,7 +27,9 @@ enum class Length { Whole, Cut };
 // Between double quotes, escaped.
 std::string quotedForTerminal(std::string_view bytes, Length length = Length::Cut);
 
-// Between double quotes, as it stands: a window shows any character.
+// Between double quotes, escaped as for a terminal: a message box would show a
+// control character as nothing, and a bidirectional control would reorder the
+// sentence around it, as a terminal would.
 std::string quotedForWindow(std::string_view text, Length length = Length::Whole);
 
 } // namespace quoting

@@ -84,7 +84,7 @@ TEST_CASE("everyHidingCharacterIsEscaped") {
 }
 
 // A window and a terminal cut a long text by the same rule, at a character's
-// edge; a file name is quoted whole. Only the terminal escapes.
+// edge, and escape it alike; a file name is quoted whole.
 struct QuotedByOneRuleRow {
     std::string name;
     std::string bytes;
@@ -107,7 +107,10 @@ std::vector<QuotedByOneRuleRow> quotedByOneRule_rows() {
     rows.push_back({"41 two-byte letters", eAcute(41), true, cutE, cutE});
     const std::string whole = "\"" + std::string(60, 'x') + "\"";
     rows.push_back({"a long file name, whole", std::string(60, 'x'), false, whole, whole});
-    rows.push_back({"a control byte", std::string("a\x1b"), true, "\"a\x1b\"", "\"a\\033\""});
+    rows.push_back({"a control byte", std::string("a\x1b"), true, "\"a\\033\"", "\"a\\033\""});
+    rows.push_back({"a NUL", std::string("a\0b", 3), true, "\"a\\000b\"", "\"a\\000b\""});
+    rows.push_back({"a right-to-left override", "x\u202Etxt.exe", false, "\"x\\u202Etxt.exe\"",
+                    "\"x\\u202Etxt.exe\""});
     return rows;
 }
 
