@@ -1,5 +1,7 @@
 #include "FileDrops.h"
 
+#include "FileNames.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QStringList>
@@ -12,13 +14,13 @@ namespace {
 
 // The one local file that a drop holds, or nothing for several files or anything
 // that is not a local file.
-std::optional<QString> localFileOf(const QMimeData* data) {
+std::optional<std::string> localFileOf(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
+    if (urls.size() != 1)
         return std::nullopt;
-    return urls.front().toLocalFile();
+    return filenames::localFile(urls.front());
 }
 
 // A drop that carries no bytes in any of its formats: its source no longer gives
@@ -33,16 +35,15 @@ bool carriesNothing(const QMimeData* data) {
 
 } // namespace
 
-std::optional<store::FileIdentity> FileDrops::identityOf(const QString& path) {
+std::optional<store::FileIdentity> FileDrops::identityOf(const std::string& path) {
     store::FileStatus status{};
-    const QByteArray name = path.toLocal8Bit();
-    if (store::retryInterrupted([&] { return files_.stat(name.constData(), &status); }) != 0)
+    if (store::retryInterrupted([&] { return files_.stat(path.c_str(), &status); }) != 0)
         return std::nullopt;
     return store::FileIdentity::of(status);
 }
 
 bool FileDrops::dragMoved(const QMimeData* data) {
-    const std::optional<QString> path = localFileOf(data);
+    const std::optional<std::string> path = localFileOf(data);
     dragged_.reset();
     if (path)
         if (const auto identity = identityOf(*path))
@@ -77,7 +78,7 @@ void FileDrops::take(QDragMoveEvent* event) {
 }
 
 void FileDrops::drop(QDropEvent* event, QObject* context,
-                     std::function<void(const QString&)> open) {
+                     std::function<void(const std::string&)> open) {
     const std::optional<DroppedFile> file = dropped(event->mimeData());
     if (!file) {
         event->ignore();

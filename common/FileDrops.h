@@ -8,19 +8,19 @@
 
 #include "FileIdentity.h"
 
-#include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
 class QObject;
 
-// A file to open for a drop, and the file its path must still name (for a drop
-// whose data was gone).
+// A file to open for a drop (its path as the bytes the file layer opens), and the
+// file its path must still name (for a drop whose data was gone).
 struct DroppedFile {
-    QString path;
+    std::string path;
     std::optional<store::FileIdentity> expected;
 };
 
@@ -42,10 +42,10 @@ public:
     // is done (so that the drag source is not held while a message is up), if the
     // file is still there, and while context lives.
     void take(QDragMoveEvent* event);
-    void drop(QDropEvent* event, QObject* context, std::function<void(const QString&)> open);
+    void drop(QDropEvent* event, QObject* context, std::function<void(const std::string&)> open);
 
 private:
-    std::optional<store::FileIdentity> identityOf(const QString& path);
+    std::optional<store::FileIdentity> identityOf(const std::string& path);
 
     store::FileOps& files_;
     std::optional<DroppedFile> dragged_;

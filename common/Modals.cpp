@@ -10,25 +10,45 @@
 
 namespace {
 
-// A box wraps its text at blanks only, so a long path would make it wider than the
-// screen. An invisible break opportunity (a zero-width space) every few characters
-// of a long run lets it wrap there; the text shows as it is.
-constexpr qsizetype kLongestUnbrokenRun = 40;
-constexpr QChar kZeroWidthSpace(0x200B);
+// A box wraps its text at blanks, and after the slashes and hyphens of a path; a
+// run longer than the widest box would make it wider than the screen. Such a run is
+// broken by a visible line break where the line is full, never by an invisible
+// character that a copy of the text would carry into the name.
+bool breaksAfter(QChar c) {
+    return c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('-');
+}
 
-QString breakableText(const QString& text) {
+// Lays the text out as a box of widest pixels does, greedily, and breaks a line
+// that would run past it and holds no place to wrap.
+QString breakableText(const QString& text, const QFontMetrics& metrics, int widest) {
     QString shown;
-    shown.reserve(text.size() + text.size() / kLongestUnbrokenRun);
-    qsizetype run = 0;
+    shown.reserve(text.size() + text.size() / 32);
+    int line = 0;      // the width of the line laid out so far
+    int sinceWrap = 0; // of it, the width after its last place to wrap
+    bool canWrap = false;
     for (const QChar c : text) {
-        if (c.isSpace()) {
-            run = 0;
-        } else if (run == kLongestUnbrokenRun && !c.isLowSurrogate()) {
-            shown += kZeroWidthSpace;
-            run = 0;
+        const int advance = c.isLowSurrogate() ? 0 : metrics.horizontalAdvance(c);
+        if (line + advance > widest && !c.isLowSurrogate() && !c.isSpace()) {
+            if (canWrap) { // the box wraps at the last place it can
+                line = sinceWrap;
+            } else {
+                shown += QLatin1Char('\n');
+                line = sinceWrap = 0;
+            }
+            canWrap = false;
         }
         shown += c;
-        run += c.isSpace() ? 0 : 1;
+        if (c == QLatin1Char('\n')) {
+            line = sinceWrap = 0;
+            canWrap = false;
+            continue;
+        }
+        line += advance;
+        sinceWrap += advance;
+        if (breaksAfter(c)) {
+            canWrap = true;
+            sinceWrap = 0;
+        }
     }
     return shown;
 }
@@ -37,7 +57,20 @@ QString breakableText(const QString& text) {
 // screen's width instead, so that it stays within the screen's height too.
 constexpr int kWideningLines = 8;
 constexpr int kUsualWidth = 500;
-constexpr double kWidestShare = 0.8;
+constexpr double kWidestShare = 0.85;
+
+// The widest a box's text may be on its screen.
+int widestText(const QMessageBox& box) {
+    const QScreen* screen = box.screen();
+    return screen ? int(screen->availableGeometry().width() * kWidestShare) : kUsualWidth;
+}
+
+// The box's text, with its runs too long to wrap broken a character short of the
+// widest line, so that the label's own layout never wraps a broken line once more.
+void setBreakableText(QMessageBox& box, const QString& text) {
+    const QFontMetrics metrics = box.fontMetrics();
+    box.setText(breakableText(text, metrics, widestText(box) - metrics.averageCharWidth()));
+}
 
 void widenForLongText(QMessageBox& box) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -49,13 +82,13 @@ void widenForLongText(QMessageBox& box) {
     const int usual = std::min(screenWidth / 2, kUsualWidth); // where a box starts to wrap
     if (oneLine <= usual * kWideningLines)
         return;
-    const int widest = int(screenWidth * kWidestShare);
-    label->setMinimumWidth(std::min(widest, oneLine));
+    label->setMinimumWidth(std::min(widestText(box), oneLine));
 }
 
 void showBox(QWidget* parent, const QString& caption, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, caption, breakableText(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, QString(), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText); // a path or a typed text is shown as it is, never as markup
+    setBreakableText(box, text);
     widenForLongText(box);
     box.exec();
 }
@@ -85,9 +118,10 @@ void DesktopModals::error(QWidget* parent, const QString& text) {
 }
 
 Modals::SaveChoice DesktopModals::askToSave(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption_, breakableText(text),
+    QMessageBox box(QMessageBox::Question, caption_, QString(),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setTextFormat(Qt::PlainText);
+    setBreakableText(box, text);
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -99,12 +133,15 @@ Modals::SaveChoice DesktopModals::askToSave(QWidget* parent, const QString& text
     }
 }
 
-std::optional<QString> DesktopModals::chooseSaveFile(QWidget* parent, const QString& nameFilter,
-                                                     const QString& current) {
+std::optional<Modals::SavePlace>
+DesktopModals::chooseSaveFile(QWidget* parent, const QString& nameFilter, const QString& current) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return chosenFile(dialog, nameFilter, current);
+    const std::optional<QString> path = chosenFile(dialog, nameFilter, current);
+    if (!path)
+        return std::nullopt;
+    return SavePlace{*path, dialog.selectedNameFilter()};
 }
 
 std::optional<QString> DesktopModals::chooseOpenFile(QWidget* parent, const QString& nameFilter,

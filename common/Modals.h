@@ -30,9 +30,14 @@ public:
     virtual SaveChoice askToSave(QWidget* parent, const QString& text) = 0;
 
     // The file-save dialog, which asks before it replaces a file. Gives the chosen
-    // path, or nothing when cancelled.
-    virtual std::optional<QString> chooseSaveFile(QWidget* parent, const QString& nameFilter,
-                                                  const QString& current) = 0;
+    // path and the name filter chosen with it (one of nameFilter's, as given), or
+    // nothing when cancelled.
+    struct SavePlace {
+        QString path;
+        QString filter;
+    };
+    virtual std::optional<SavePlace> chooseSaveFile(QWidget* parent, const QString& nameFilter,
+                                                    const QString& current) = 0;
 };
 
 // The real dialogs, shown modally, captioned with caption (the editor's title by
@@ -47,8 +52,8 @@ public:
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& nameFilter,
                                           const QString& current) override;
     SaveChoice askToSave(QWidget* parent, const QString& text) override;
-    std::optional<QString> chooseSaveFile(QWidget* parent, const QString& nameFilter,
-                                          const QString& current) override;
+    std::optional<SavePlace> chooseSaveFile(QWidget* parent, const QString& nameFilter,
+                                            const QString& current) override;
 
 private:
     QString caption_;

@@ -1,5 +1,6 @@
 #include "CommonDialog.h"
 
+#include "FileNames.h"
 #include "Modals.h"
 
 #include <QStringList>
@@ -13,6 +14,7 @@ QString CommonDialog::qtNameFilter() const {
 }
 
 void CommonDialog::showOpen() {
-    if (const auto chosen = modals_.chooseOpenFile(owner_, qtNameFilter(), fileName_))
-        fileName_ = *chosen;
+    if (const auto chosen =
+            modals_.chooseOpenFile(owner_, qtNameFilter(), filenames::shown(fileName_)))
+        fileName_ = filenames::bytesOf(*chosen);
 }

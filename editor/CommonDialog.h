@@ -1,9 +1,11 @@
 #pragma once
 // The file-open dialog component: a filter, a show-open method and a file-name
 // property that keeps its value between uses. Its file name is the current file
-// name of the editor; a cancelled dialog leaves it as it was.
+// name of the editor, as the bytes the file layer opens (a name chosen in the
+// dialog is encoded as file names are); a cancelled dialog leaves it as it was.
 
 #include <QString>
+#include <string>
 
 class Modals;
 class QWidget;
@@ -15,8 +17,8 @@ public:
     // The filter as "description|pattern" pairs joined by '|'.
     void setFilter(const QString& filter) { filter_ = filter; }
 
-    const QString& fileName() const { return fileName_; }
-    void setFileName(const QString& fileName) { fileName_ = fileName; }
+    const std::string& fileName() const { return fileName_; }
+    void setFileName(const std::string& fileName) { fileName_ = fileName; }
 
     // The filter in Qt's form: "description (pattern)" per pair, joined by ";;".
     QString qtNameFilter() const;
@@ -28,5 +30,5 @@ private:
     Modals& modals_;
     QWidget* owner_;
     QString filter_;
-    QString fileName_;
+    std::string fileName_;
 };

@@ -4,6 +4,7 @@
 #include "Conversions.h"
 #include "EditorLayout.h"
 #include "FileError.h"
+#include "FileNames.h"
 #include "ListFilling.h"
 #include "Modals.h"
 #include "Sentences.h"
@@ -96,7 +97,7 @@ void EditorWindow::dragLeaveEvent(QDragLeaveEvent*) {
 
 // A dropped file is opened as one chosen in the dialog is (common/FileDrops.h).
 void EditorWindow::dropEvent(QDropEvent* event) {
-    drops_.drop(event, this, [this](const QString& path) { openFile(path); });
+    drops_.drop(event, this, [this](const std::string& path) { openFile(path); });
 }
 
 void EditorWindow::createControls() {
@@ -263,16 +264,16 @@ void EditorWindow::selectItemsOf(const store::Record& record) {
 
 void EditorWindow::openRom() {
     const QString captionBefore = windowTitle();
-    const QString shownImage = fileDialog_.fileName();
+    const std::string shownImage = fileDialog_.fileName();
     setWindowTitle(QString::fromLatin1(kCaption));
     fileDialog_.setFilter(QString::fromLatin1(kRomFilter));
     fileDialog_.showOpen();
     openChosenFile(shownImage, captionBefore);
 }
 
-void EditorWindow::openFile(const QString& path) {
+void EditorWindow::openFile(const std::string& path) {
     const QString captionBefore = windowTitle();
-    const QString shownImage = fileDialog_.fileName();
+    const std::string shownImage = fileDialog_.fileName();
     setWindowTitle(QString::fromLatin1(kCaption));
     fileDialog_.setFilter(QString::fromLatin1(kRomFilter));
     fileDialog_.setFileName(path);
@@ -281,12 +282,12 @@ void EditorWindow::openFile(const QString& path) {
 
 // The Open command from the path message on, with the file dialog's file name
 // chosen; shownImage and captionBefore are what the window had before the command.
-void EditorWindow::openChosenFile(const QString& shownImage, const QString& captionBefore) {
+void EditorWindow::openChosenFile(const std::string& shownImage, const QString& captionBefore) {
     // The chosen path is always shown: a cancelled dialog keeps the file name it
     // remembers from before (empty before the first choice), and the box shows that,
     // as the program always has; an empty name ends the command there.
-    modals_.message(this, fileDialog_.fileName());
-    if (fileDialog_.fileName().isEmpty())
+    modals_.message(this, filenames::shown(fileDialog_.fileName()));
+    if (fileDialog_.fileName().empty())
         return;
 
     // Everything is read, and the image closed, before the window changes.
@@ -368,5 +369,5 @@ int EditorWindow::storeSelection() const {
 }
 
 std::string EditorWindow::fileName() const {
-    return fileDialog_.fileName().toStdString();
+    return fileDialog_.fileName();
 }

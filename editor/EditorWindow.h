@@ -96,7 +96,7 @@ public:
     void openRom();
     // Opens path as if the file dialog had returned it (the program's file argument,
     // a file dropped on the window).
-    void openFile(const QString& path);
+    void openFile(const std::string& path);
     void save();
     void toggleUnlock();
     void closeWindow();
@@ -126,7 +126,7 @@ private:
     void connectHandlers();
     void selectItemsOf(const store::Record& record);
     void pointStoreListsAtShownRecord();
-    void openChosenFile(const QString& shownImage, const QString& captionBefore);
+    void openChosenFile(const std::string& shownImage, const QString& captionBefore);
 
     Modals& modals_;
     store::FileOps& files_;

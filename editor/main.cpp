@@ -4,11 +4,11 @@
 // program takes (-style Fusion, -platform xcb, -reverse, ...) are left to Qt.
 #include "CommandLine.h"
 #include "EditorWindow.h"
+#include "FileNames.h"
 #include "Modals.h"
 #include "ProgramInfo.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(form1.windowIcon());
     form1.show();
     if (arguments.file) {
-        // As the dialog reports a chosen file: by its absolute path.
-        const QString path =
-            QFileInfo(QString::fromLocal8Bit(arguments.file->c_str())).absoluteFilePath();
+        // As the dialog reports a chosen file: by an absolute path, its bytes as given
+        // and ".." left for the kernel to follow.
+        const std::string path = filenames::absolute(*arguments.file);
         QTimer::singleShot(0, &form1, [&form1, path] { form1.openFile(path); });
     }
     return QApplication::exec();

@@ -40,6 +40,11 @@ private slots:
         QTest::newRow("a 4096-character path without blanks")
             << QStringLiteral("/") + QString(4090, QLatin1Char('d')) + QStringLiteral(".smc")
             << false;
+        QString folders;
+        while (folders.size() < 4080)
+            folders += QStringLiteral("/roms-2026");
+        QTest::newRow("a 4096-character path of many folders")
+            << folders + QStringLiteral("/a.smc") << false;
         QTest::newRow("an error quoting that path")
             << QStringLiteral("Cannot open \"/%1.smc\": No such file or directory.")
                    .arg(QString(4090, QLatin1Char('d')))
@@ -53,8 +58,10 @@ private slots:
         whenModal<QMessageBox>(
             [&](QMessageBox* box) {
                 QCOMPARE(box->textFormat(), Qt::PlainText);
-                // As it is, but for invisible break opportunities in long runs.
-                QCOMPARE(QString(box->text()).remove(QChar(0x200B)), text);
+                // As it is, but for line breaks in runs too long to wrap; never an
+                // invisible character that a copy of a name would carry.
+                QVERIFY(!box->text().contains(QChar(0x200B)));
+                QCOMPARE(QString(box->text()).remove(QLatin1Char('\n')), text);
                 const QRect screen = box->screen()->availableGeometry();
                 QVERIFY2(screen.contains(box->frameGeometry()),
                          qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen")

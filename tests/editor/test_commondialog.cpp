@@ -48,7 +48,7 @@ private slots:
             &seen);
         dialog.showOpen();
         QVERIFY(seen);
-        QCOMPARE(dialog.fileName(), QString()); // cancelled: the name stays as it was
+        QCOMPARE(dialog.fileName(), std::string()); // cancelled: the name stays as it was
     }
 };
 

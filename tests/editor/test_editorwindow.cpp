@@ -2,8 +2,8 @@
 #include "EditorLayout.h"
 #include "EditorWindow.h"
 #include "FakeModals.h"
-#include "QtFixtures.h"
 #include "ImageFile.h"
+#include "QtFixtures.h"
 #include "ScriptedFileOps.h"
 #include "UserInput.h"
 
@@ -418,21 +418,50 @@ private slots:
     void fileArgumentOpensAsTheDialogWould() {
         Editor e;
         const Image image = numberedImage();
-        const auto path = QString::fromStdString(e.folder.write("rom.smc", image));
+        const auto path = e.folder.write("rom.smc", image);
         e.form.openFile(path);
-        QCOMPARE(e.modals.messages(), QStringList{path});
+        QCOMPARE(e.modals.messages(), QStringList{QString::fromStdString(path)});
         QVERIFY(e.modals.errors().isEmpty());
         QCOMPARE(e.modals.dialogStartNames.size(), 0);
         e.verifyShows(image, 0);
         QCOMPARE(e.form.fileDialog().fileName(), path);
 
         Editor fresh;
-        const auto missing = QString::fromStdString(fresh.folder.path("missing.smc"));
+        const auto missing = fresh.folder.path("missing.smc");
         fresh.form.openFile(missing);
-        QCOMPARE(fresh.modals.messages(), QStringList{missing});
+        QCOMPARE(fresh.modals.messages(), QStringList{QString::fromStdString(missing)});
         QCOMPARE(fresh.modals.errors().size(), 1);
         QVERIFY(!fresh.anyListEnabled());
-        QCOMPARE(fresh.form.fileDialog().fileName(), QString());
+        QCOMPARE(fresh.form.fileDialog().fileName(), std::string());
+    }
+
+    // A name is the bytes the kernel opens: one that is no UTF-8 is shown escaped and
+    // saved into, and a ".." after a symbolic link is followed, never folded as text.
+    void aNameIsTheFileTheKernelOpens() {
+        Editor e;
+        const Image image = numberedImage();
+        const std::string odd = e.folder.path("x\xff.smc");
+        image.save(odd);
+        e.form.openFile(odd);
+        QVERIFY(e.modals.errors().isEmpty());
+        QCOMPARE(e.modals.messages().front(), QString::fromStdString(e.folder.path("x\\xFF.smc")));
+        userChoose(e.form.itemList(1), 77);
+        e.form.saveButton()->click();
+        QCOMPARE(Image::load(odd).record(0)[0], std::uint8_t(77));
+
+        namespace fs = std::filesystem;
+        const fs::path root = e.folder.path("tree");
+        fs::create_directories(root / "dir");
+        fs::create_directories(root / "other" / "deep");
+        fs::create_symlink("../other/deep", root / "dir" / "link");
+        image.save((root / "other" / "img.smc").string());
+        const Image decoy = image;
+        decoy.save((root / "dir" / "img.smc").string());
+        e.form.openFile((root / "dir" / "link" / ".." / "img.smc").string());
+        userChoose(e.form.itemList(2), 78);
+        e.form.saveButton()->click();
+        QCOMPARE(Image::load((root / "other" / "img.smc").string()).record(0)[1], std::uint8_t(78));
+        QVERIFY(Image::load((root / "dir" / "img.smc").string()).bytes == decoy.bytes);
     }
 
     // A local file dropped on the window is opened as one chosen in the dialog: the
@@ -483,11 +512,11 @@ private slots:
             QVERIFY(e.modals.errors().isEmpty());
             QCOMPARE(e.modals.dialogStartNames.size(), dialogsBefore); // no dialog
             e.verifyShows(dropped, 0);
-            QCOMPARE(e.form.fileDialog().fileName(), droppedPath);
+            QCOMPARE(QString::fromStdString(e.form.fileDialog().fileName()), droppedPath);
         } else {
             QVERIFY(e.modals.shown.empty());
             e.verifyShows(shown, 12);
-            QCOMPARE(e.form.fileDialog().fileName(), shownPath);
+            QCOMPARE(QString::fromStdString(e.form.fileDialog().fileName()), shownPath);
         }
         // No field or list takes a dropped path as text.
         for (int slot = 1; slot <= 7; ++slot)

@@ -65,7 +65,7 @@ struct WindowState {
 
     static WindowState of(EditorWindow& form) {
         WindowState state;
-        state.fileName = form.fileDialog().fileName();
+        state.fileName = QString::fromStdString(form.fileDialog().fileName());
         state.caption = form.windowTitle();
         state.marker = form.markerField()->text();
         state.combo1 = form.storeNumberList()->position();
@@ -329,7 +329,7 @@ private:
     void secondSaveIsHarmless(Scene& scene) {
         if (!scene.form->saveButton()->isEnabled())
             return; // nothing is open: no Save can be made
-        const auto current = scene.form->fileDialog().fileName().toStdString();
+        const auto current = scene.form->fileDialog().fileName();
         const int store = scene.form->storeNumberList()->position();
         const auto record = shownRecord(*scene.form);
         Image a = Image::load(scene.pathA), b = Image::load(scene.pathB);

@@ -40,9 +40,11 @@ public:
         return std::make_optional(answer);
     }
 
-    std::deque<SaveChoice> saveAnswers;  // nothing queued: the user cancels
-    int questions = 0;                   // how often askToSave was asked
-    std::deque<QString> saveFileAnswers; // a null QString cancels
+    std::deque<SaveChoice> saveAnswers; // nothing queued: the user cancels
+    int questions = 0;                  // how often askToSave was asked
+    // The path chosen (a null QString cancels) and the filter chosen with it (the
+    // first of the dialog's when null).
+    std::deque<SavePlace> saveFileAnswers;
 
     SaveChoice askToSave(QWidget* parent, const QString& text) override {
         lastParent = parent;
@@ -53,16 +55,18 @@ public:
             saveAnswers.pop_front();
         return answer;
     }
-    std::optional<QString> chooseSaveFile(QWidget* parent, const QString& filter,
-                                          const QString&) override {
+    std::optional<SavePlace> chooseSaveFile(QWidget* parent, const QString& filter,
+                                            const QString&) override {
         lastParent = parent;
         shown.push_back({Shown::FileDialog, filter});
-        const QString answer = saveFileAnswers.empty() ? QString() : saveFileAnswers.front();
+        SavePlace answer = saveFileAnswers.empty() ? SavePlace{} : saveFileAnswers.front();
         if (!saveFileAnswers.empty())
             saveFileAnswers.pop_front();
-        if (answer.isNull())
+        if (answer.path.isNull())
             return std::nullopt;
-        return std::make_optional(answer);
+        if (answer.filter.isNull())
+            answer.filter = filter.section(QStringLiteral(";;"), 0, 0);
+        return answer;
     }
 
     QStringList messages() const { return texts(Shown::Message); }
