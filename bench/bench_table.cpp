@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     TableWindow window(modals, files);
     window.show();
     QApplication::processEvents();
-    window.openFile(path);
+    window.openFile(path.toStdString());
     QApplication::processEvents();
 
     StoreTableModel& model = window.model();

@@ -1,5 +1,6 @@
 #include "ItemDelegate.h"
 
+#include "Items.h"
 #include "StoreTableModel.h"
 #include "TableText.h"
 
@@ -12,17 +13,15 @@
 #include <cmath>
 
 std::optional<int> ItemDelegate::itemOf(const QString& typed) {
-    const QString text = typed.trimmed();
-    if (const auto id = text::parseItemId(text.toStdString()))
-        return *id <= text::kLastItemId ? std::optional<int>(*id) : std::nullopt;
-    for (int id = 0; id <= text::kLastItemId; ++id)
-        if (StoreTableModel::itemText(std::uint8_t(id)).compare(text, Qt::CaseInsensitive) == 0)
-            return id;
-    for (int id = 0; id <= text::kLastItemId; ++id)
-        if (QString::fromStdString(text::itemName(std::uint8_t(id)))
-                .compare(text, Qt::CaseInsensitive) == 0)
-            return id;
-    return std::nullopt;
+    const auto id = tablesession::itemFor(typed.toStdString()).id;
+    return id ? std::optional<int>(*id) : std::nullopt;
+}
+
+QString ItemDelegate::problemOf(QWidget* editor) {
+    const auto* list = qobject_cast<QComboBox*>(editor);
+    if (!list)
+        return {};
+    return QString::fromStdString(tablesession::itemFor(list->currentText().toStdString()).problem);
 }
 
 ItemEditor::ItemEditor(QWidget* parent) : QComboBox(parent) {
@@ -47,7 +46,8 @@ bool ItemEditor::eventFilter(QObject* watched, QEvent* event) {
             QAbstractItemView* list = completer()->popup();
             if (watched == list && list->currentIndex().isValid())
                 lineEdit()->setText(list->currentIndex().data().toString());
-            list->hide();
+            if (list->isVisible())
+                list->hide();
             emit entered();
             return true;
         }
@@ -92,6 +92,10 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     auto* editor = new ItemEditor(parent);
     auto* self = const_cast<ItemDelegate*>(this); // the signals of a const delegate
     connect(editor, &ItemEditor::entered, self, [self, editor] {
+        if (const QString why = problemOf(editor); !why.isEmpty()) {
+            emit self->problem(why);
+            return; // the field stays open
+        }
         emit self->commitData(editor);
         emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
@@ -110,6 +114,8 @@ void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const auto* list = static_cast<QComboBox*>(editor);
     if (const auto id = itemOf(list->currentText()))
         model->setData(index, *id, Qt::EditRole);
+    else
+        emit problem(problemOf(editor));
 }
 
 void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

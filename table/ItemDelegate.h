@@ -3,8 +3,9 @@
 // palette's link colour (which reads on light and dark palettes alike), a cell that
 // differs from the compared clean image underlined, and a cell that matches the
 // find on the palette's highlight, faintly. It edits a cell in a field that lists
-// the 256 items by name, completes as one types, and takes an id (88, 0x58, $58)
-// too: Enter commits, Escape cancels.
+// the 256 items by name, completes as one types, and takes what the document's
+// rules take (tablesession::itemFor): Enter commits what names one item, and keeps
+// the field open, saying why, on anything else; Escape cancels.
 
 #include <QColor>
 #include <QComboBox>
@@ -40,9 +41,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
-    // The item that a typed text names: an id, "Name (id)" as the list shows it, or
-    // a name (the first item of that name, in any case); nothing for anything else.
+    // The item that a typed text names, or nothing.
     static std::optional<int> itemOf(const QString& typed);
+    // Why the text of an open item field names no item; empty when it names one.
+    static QString problemOf(QWidget* editor);
 
     // The colour of a changed cell's text: the palette's link colour, made lighter
     // or darker where it would not read on the palette's base (a dark palette that
@@ -51,6 +53,10 @@ public:
     static QColor changedColour(const QPalette& palette);
     // The contrast ratio of two colours, as WCAG defines it: 1 to 21.
     static double contrast(const QColor& a, const QColor& b);
+
+signals:
+    // The field holds what names no item: why, for the status bar.
+    void problem(const QString& why) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -1,5 +1,6 @@
 #include "StoreTableModel.h"
 
+#include "Items.h"
 #include "StoreCatalog.h"
 #include "TableText.h"
 
@@ -9,6 +10,7 @@
 using store::kFirstSlot;
 using store::kSlotsPerStore;
 using store::kStoreCount;
+using tablesession::Edit;
 
 namespace {
 
@@ -18,8 +20,9 @@ std::size_t at(int index) {
 
 } // namespace
 
-StoreTableModel::StoreTableModel(QUndoStack& undo, QObject* parent)
-    : QAbstractTableModel(parent), undo_(undo) {}
+StoreTableModel::StoreTableModel(tablesession::TableDocument& document, QUndoStack& undo,
+                                 QObject* parent)
+    : QAbstractTableModel(parent), document_(document), undo_(undo) {}
 
 int StoreTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kStoreCount;
@@ -30,33 +33,25 @@ int StoreTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString StoreTableModel::itemText(std::uint8_t id) {
-    return QStringLiteral("%1 (%2)").arg(QString::fromStdString(text::itemName(id))).arg(id);
+    return QString::fromStdString(tablesession::cellText(id));
 }
 
 QString StoreTableModel::storeText(int store) {
-    return QStringLiteral("%1 %2").arg(store).arg(QString::fromUtf8(
-        catalog::kStoreNames[at(store)].data(), qsizetype(catalog::kStoreNames[at(store)].size())));
+    return QString::fromStdString(tablesession::storeText(store));
 }
 
-bool StoreTableModel::isChanged(int store, int slot) const {
-    return table_[at(store)][at(slot - kFirstSlot)] != read_[at(store)][at(slot - kFirstSlot)];
-}
-
-int StoreTableModel::changedStores() const {
-    int changed = 0;
-    for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
-        changed += table_[at(s)] != read_[at(s)];
-    return changed;
+QModelIndex StoreTableModel::cell(int store, int slot) const {
+    return index(store, slot - kFirstSlot);
 }
 
 QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const int store = index.row(), slot = index.column() + kFirstSlot;
-    const std::uint8_t id = table_[at(store)][at(index.column())];
-    const std::uint8_t was = read_[at(store)][at(index.column())];
+    const std::uint8_t id = document_.shownId(store, slot);
+    const std::uint8_t was = document_.readId(store, slot);
     const bool changed = id != was;
-    const bool differsFromClean = clean_ && (*clean_)[at(store)][at(index.column())] != id;
+    const bool differsFromClean = document_.differsFromClean(store, slot);
     switch (role) {
     case Qt::DisplayRole:
         return itemText(id);
@@ -68,7 +63,8 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
         if (changed)
             tips << tr("was: %1").arg(itemText(was));
         if (differsFromClean)
-            tips << tr("clean image: %1").arg(itemText((*clean_)[at(store)][at(index.column())]));
+            tips << tr("clean image: %1")
+                        .arg(itemText((*document_.clean())[at(store)][at(index.column())]));
         return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
     }
     case Qt::AccessibleTextRole:
@@ -111,16 +107,17 @@ Qt::ItemFlags StoreTableModel::flags(const QModelIndex& index) const {
 bool StoreTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     bool isNumber = false;
     const int id = value.toInt(&isNumber);
-    if (!index.isValid() || role != Qt::EditRole || !isNumber || id < 0 || id > text::kLastItemId)
+    if (!index.isValid() || role != Qt::EditRole || !isNumber || id < 0 || id > text::kLastItemId ||
+        !document_.isOpen())
         return false;
-    change({{index.row(), index.column() + kFirstSlot, 0, std::uint8_t(id)}},
-           tr("Set %1, slot %2").arg(storeText(index.row())).arg(index.column() + kFirstSlot));
+    const int slot = index.column() + kFirstSlot;
+    change(document_.editOf({{index.row(), slot, std::uint8_t(id)}}),
+           tr("Set %1, slot %2").arg(storeText(index.row())).arg(slot));
     return true;
 }
 
-void StoreTableModel::load(const store::Table& table) {
+void StoreTableModel::reset() {
     beginResetModel();
-    table_ = read_ = table;
     findMatches();
     endResetModel();
     undo_.clear();
@@ -128,40 +125,26 @@ void StoreTableModel::load(const store::Table& table) {
 }
 
 void StoreTableModel::markSaved() {
-    read_ = table_;
+    document_.saved();
     emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
-    undo_.setClean();
     emit changesCounted();
 }
 
-void StoreTableModel::change(std::vector<CellChange> changes, const QString& text) {
-    std::erase_if(changes, [this](CellChange& cell) {
-        cell.from = table_[at(cell.store)][at(cell.slot - kFirstSlot)];
-        return cell.from == cell.to;
-    });
-    if (!changes.empty())
-        undo_.push(new CellsCommand(*this, std::move(changes), text));
+void StoreTableModel::change(const Edit& edit, const QString& text) {
+    if (!edit.empty())
+        undo_.push(new EditCommand(*this, edit, text));
 }
 
-void StoreTableModel::changeTo(const store::Table& target, int first, int last,
-                               const QString& text) {
-    std::vector<CellChange> changes;
-    for (int s = first; s <= last; ++s)
-        for (int slot = kFirstSlot; slot <= store::kLastSlot; ++slot)
-            changes.push_back({s, slot, 0, target[at(s)][at(slot - kFirstSlot)]});
-    change(std::move(changes), text);
-}
-
-void StoreTableModel::apply(const std::vector<CellChange>& changes, bool undoing) {
+Edit StoreTableModel::apply(const Edit& edit) {
+    Edit undo = document_.apply(edit);
+    if (undo.empty())
+        return undo;
     int top = kStoreCount, bottom = -1, left = kSlotsPerStore, right = -1;
-    for (const CellChange& cell : changes) {
-        table_[at(cell.store)][at(cell.slot - kFirstSlot)] = undoing ? cell.from : cell.to;
+    for (const tablesession::CellId& cell : undo.cells) {
         top = std::min(top, cell.store), bottom = std::max(bottom, cell.store);
-        left = std::min(left, cell.slot - kFirstSlot),
+        left = std::min(left, cell.slot - kFirstSlot);
         right = std::max(right, cell.slot - kFirstSlot);
     }
-    if (bottom < 0)
-        return;
     const int matchingBefore = matchingSlots_;
     findMatches();
     if (matchingBefore != matchingSlots_ || !find_.isEmpty())
@@ -169,10 +152,10 @@ void StoreTableModel::apply(const std::vector<CellChange>& changes, bool undoing
     else
         emit dataChanged(index(top, left), index(bottom, right));
     emit changesCounted();
+    return undo;
 }
 
-void StoreTableModel::setClean(std::optional<store::Table> clean) {
-    clean_ = std::move(clean);
+void StoreTableModel::cleanChanged() {
     emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
 }
 
@@ -209,25 +192,25 @@ void StoreTableModel::findMatches() {
         items[at(*id)] = true;
     for (std::uint8_t id : text::itemsNamed(wanted))
         items[id] = true;
+    const store::Table& table = document_.shown();
     for (int s = store::kFirstStore; s <= store::kLastStore; ++s) {
         const bool storeNamed = QString::fromUtf8(catalog::kStoreNames[at(s)].data(),
                                                   qsizetype(catalog::kStoreNames[at(s)].size()))
                                     .contains(find_, Qt::CaseInsensitive);
         for (int k = 0; k < kSlotsPerStore; ++k) {
-            matches_[at(s)][at(k)] = storeNamed || items[table_[at(s)][at(k)]];
+            matches_[at(s)][at(k)] = storeNamed || items[table[at(s)][at(k)]];
             matchingSlots_ += matches_[at(s)][at(k)];
         }
     }
 }
 
-CellsCommand::CellsCommand(StoreTableModel& model, std::vector<CellChange> changes,
-                           const QString& text)
-    : QUndoCommand(text), model_(model), changes_(std::move(changes)) {}
+EditCommand::EditCommand(StoreTableModel& model, Edit edit, const QString& text)
+    : QUndoCommand(text), model_(model), redo_(std::move(edit)) {}
 
-void CellsCommand::redo() {
-    model_.apply(changes_, false);
+void EditCommand::redo() {
+    undo_ = model_.apply(redo_);
 }
 
-void CellsCommand::undo() {
-    model_.apply(changes_, true);
+void EditCommand::undo() {
+    redo_ = model_.apply(undo_);
 }

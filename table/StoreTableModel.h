@@ -1,25 +1,17 @@
 #pragma once
-// The whole store table as Qt's views see it: 65 rows (stores 0 to 64) of 7
-// columns (slots 1 to 7). It holds the one copy of the table: as read from the
-// image (or as last saved), as shown now, and, when the window compares with a clean
-// image, as that image holds it. Every change of a cell is an undo command on the
-// window's stack (CellsCommand), so that each one can be undone.
+// The table document as Qt's views see it: 65 rows (stores 0 to 64) of 7 columns
+// (slots 1 to 7). The document holds the one copy of the table (as read, as shown,
+// and as a compared clean image holds it); the model shows it, and pushes each of
+// its edits onto the window's undo stack as an EditCommand, whose redo and undo go
+// through the document's one door.
 
-#include "StoreTable.h"
+#include "TableDocument.h"
 
 #include <QAbstractTableModel>
 #include <QUndoCommand>
-#include <optional>
-#include <vector>
+#include <array>
 
 class QUndoStack;
-
-// One cell's change: store (row), slot (1 to 7), and the item ids before and after.
-struct CellChange {
-    int store = 0;
-    int slot = store::kFirstSlot;
-    std::uint8_t from = 0, to = 0;
-};
 
 class StoreTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -34,7 +26,8 @@ public:
         MatchRole,
     };
 
-    StoreTableModel(QUndoStack& undo, QObject* parent = nullptr);
+    StoreTableModel(tablesession::TableDocument& document, QUndoStack& undo,
+                    QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,33 +38,30 @@ public:
     // An edit of a cell (an item id) is pushed as one undo step.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // A table read from an image: shown as it is, nothing changed, the undo stack
-    // emptied.
-    void load(const store::Table& table);
-    // The table as shown has been saved: it is now the table as read.
-    void markSaved();
-    // Pushes one undo step that sets each cell to its change's `to`; nothing when
-    // none changes a cell. text names the step in the Edit menu.
-    void change(std::vector<CellChange> changes, const QString& text);
-    // The cells of a table (rows from first to last) set to another's values, as one
-    // step: a revert, an applied text.
-    void changeTo(const store::Table& target, int first, int last, const QString& text);
-    // Applies changes (to, or from when undoing) without a new undo step.
-    void apply(const std::vector<CellChange>& changes, bool undoing);
+    tablesession::TableDocument& document() const { return document_; }
 
-    // The clean image's table to compare with, or none.
-    void setClean(std::optional<store::Table> clean);
-    const std::optional<store::Table>& clean() const { return clean_; }
+    // The document holds another image, or the same read again: everything is shown
+    // anew, and the undo stack, the history of the image before, is emptied.
+    void reset();
+    // The table shown has been saved: it is now the table as read.
+    void markSaved();
+    // Pushes one undo step of edit, named text in the Edit menu; nothing when the
+    // edit is empty.
+    void change(const tablesession::Edit& edit, const QString& text);
+    // Applies an edit through the document's door and shows it; gives the edit that
+    // undoes it. For the undo commands.
+    tablesession::Edit apply(const tablesession::Edit& edit);
+    // The clean image compared with has changed.
+    void cleanChanged();
+
     // Which cells match: items by name or id, or stores by name; none when empty.
     void setFind(const QString& text);
     int matchingSlots() const { return matchingSlots_; }
     int matchingStores() const;
     bool storeMatches(int store) const;
 
-    const store::Table& table() const { return table_; }
-    const store::Table& readTable() const { return read_; }
-    bool isChanged(int store, int slot) const;
-    int changedStores() const;
+    // The cell of store and slot (1 to 7).
+    QModelIndex cell(int store, int slot) const;
 
     // "Cookie (88)", as a cell shows an item.
     static QString itemText(std::uint8_t id);
@@ -79,29 +69,29 @@ public:
     static QString storeText(int store);
 
 signals:
-    // The number of changed stores may have changed.
+    // The table shown, or the number of changed stores, may have changed.
     void changesCounted();
 
 private:
     void findMatches();
 
+    tablesession::TableDocument& document_;
     QUndoStack& undo_;
-    store::Table table_{}; // as shown
-    store::Table read_{};  // as read from the image, or as last saved
-    std::optional<store::Table> clean_;
     QString find_;
     std::array<std::array<bool, store::kSlotsPerStore>, store::kStoreCount> matches_{};
     int matchingSlots_ = 0;
 };
 
-// Sets cells, or sets them back: one step of the undo stack.
-class CellsCommand : public QUndoCommand {
+// One edit of the document as a step of the undo stack: redo applies it, undo
+// applies the edit that undoes it, each through the document's door.
+class EditCommand : public QUndoCommand {
 public:
-    CellsCommand(StoreTableModel& model, std::vector<CellChange> changes, const QString& text);
+    EditCommand(StoreTableModel& model, tablesession::Edit edit, const QString& text);
     void redo() override;
     void undo() override;
 
 private:
     StoreTableModel& model_;
-    std::vector<CellChange> changes_;
+    tablesession::Edit redo_;
+    tablesession::Edit undo_;
 };

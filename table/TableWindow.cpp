@@ -1,12 +1,15 @@
 #include "TableWindow.h"
 
+#include "Clipboard.h"
 #include "FileError.h"
+#include "FileNames.h"
 #include "ItemDelegate.h"
 #include "Modals.h"
 #include "Sentences.h"
 #include "StoreTableModel.h"
 #include "TableFiles.h"
 #include "TableText.h"
+#include "TableView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +18,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,7 +31,6 @@
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -37,13 +38,17 @@
 using store::kFirstSlot;
 using store::kSlotsPerStore;
 using store::kStoreCount;
+using tablesession::ExportFormat;
 
 namespace {
 
 constexpr char kProgramTitle[] = "Quendle store table";
 constexpr char kImageFilter[] = "SNES ROM images (*.sfc *.smc *.SFC *.SMC);;All files (*)";
-constexpr char kTextFilter[] = "Store table texts (*.txt *.csv);;All files (*)";
+// The filters of Export text, in the order of kTableFormats, then every file.
+constexpr char kTextFilter[] =
+    "Store table texts (*.txt);;CSV tables (*.csv);;Assembler source (*.asm);;All files (*)";
 constexpr char kApplyFilter[] = "Texts and patches (*.txt *.csv *.ips *.bps);;All files (*)";
+// The filters of Export patch, in the order of kPatchFormats.
 constexpr char kPatchFilter[] = "BPS patches (*.bps);;IPS patches (*.ips)";
 constexpr int kMostRecentFiles = 8;
 constexpr char kGeometryKey[] = "geometry";
@@ -51,16 +56,29 @@ constexpr char kRecentKey[] = "recentFiles";
 constexpr int kDefaultWidth = 1100, kDefaultHeight = 700;
 constexpr int kRowPadding = 6; // pixels above and below a row's text
 
-std::size_t at(int index) {
-    return std::size_t(index);
+// What this window tells its user to do after a refused save.
+const session::Remedies kTableRemedies = {
+    "File > Reload keeping my edits reads it again and keeps your edits over it; File > Reload "
+    "reads it again without them.",
+    "File > Reload keeping my edits reads it again and keeps your edits over it; File > Reload "
+    "reads it again without them.",
+    "Your edits are still unsaved."};
+
+// The format that the filter chosen in a dialog of filters (as listed, ";;" between
+// them) offers: the formats' filters come first, in their order; any other is the
+// first format's.
+template <std::size_t N>
+ExportFormat formatOfFilter(const char* filters, const QString& chosen,
+                            const ExportFormat (&formats)[N]) {
+    const QStringList listed = QString::fromLatin1(filters).split(QStringLiteral(";;"));
+    const auto found = listed.indexOf(chosen);
+    return found >= 0 && std::size_t(found) < N ? formats[found] : formats[0];
 }
 
-QString sentence(const store::FileError& error) {
-    return QString::fromStdString(session::sentenceFor(error));
-}
-
-std::string local(const QString& path) {
-    return path.toLocal8Bit().toStdString();
+// "1 slot", "2 slots".
+QString counted(qsizetype count, const char* one, const char* many) {
+    return count == 1 ? QStringLiteral("1 %1").arg(QLatin1String(one))
+                      : QStringLiteral("%1 %2").arg(count).arg(QLatin1String(many));
 }
 
 // Shows only the stores with a match of the find, when asked to.
@@ -90,11 +108,11 @@ private:
 TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     : QMainWindow(parent), modals_(modals), files_(files), drops_(files) {
     setObjectName(QStringLiteral("tableWindow"));
-    model_ = new StoreTableModel(undo_, this);
+    model_ = new StoreTableModel(document_, undo_, this);
     shown_ = new MatchingStores(this);
     shown_->setSourceModel(model_);
 
-    view_ = new QTableView(this);
+    view_ = new TableView(this);
     view_->setObjectName(QStringLiteral("storeTable"));
     view_->setAccessibleName(tr("Store table"));
     view_->setModel(shown_);
@@ -110,7 +128,6 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + kRowPadding);
     view_->setCornerButtonEnabled(false);
-    view_->installEventFilter(this);
     setCentralWidget(view_);
 
     createActions();
@@ -223,12 +240,9 @@ void TableWindow::createFindBar() {
 }
 
 void TableWindow::connectHandlers() {
-    connect(&undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        setWindowModified(!clean);
-        updateActions();
-    });
     connect(model_, &StoreTableModel::changesCounted, this, [this] {
         static_cast<MatchingStores*>(shown_)->refilter();
+        setWindowModified(document_.hasChanges());
         updateStatus();
         updateActions();
     });
@@ -240,27 +254,15 @@ void TableWindow::connectHandlers() {
     connect(findField_, &QLineEdit::returnPressed, view_, qOverload<>(&QWidget::setFocus));
     connect(onlyMatches_, &QCheckBox::toggled, this,
             [this](bool only) { static_cast<MatchingStores*>(shown_)->setOnlyMatches(only); });
-}
-
-// Enter on a cell opens its editor, as F2 does. (While a cell is edited, its keys go
-// to the editor, which commits on Enter.)
-bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier && view_->currentIndex().isValid()) {
-            view_->edit(view_->currentIndex());
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    connect(static_cast<ItemDelegate*>(view_->itemDelegate()), &ItemDelegate::problem, this,
+            [this](const QString& why) { statusBar()->showMessage(why); });
 }
 
 void TableWindow::updateTitle() {
-    setWindowTitle(path_.isEmpty()
-                       ? QString::fromLatin1(kProgramTitle)
-                       : QStringLiteral("%1[*] - %2")
-                             .arg(QFileInfo(path_).fileName(), QString::fromLatin1(kProgramTitle)));
+    setWindowTitle(document_.isOpen() ? QStringLiteral("%1[*] - %2")
+                                            .arg(filenames::shownBase(document_.path()),
+                                                 QString::fromLatin1(kProgramTitle))
+                                      : QString::fromLatin1(kProgramTitle));
 }
 
 QString TableWindow::statusText() const {
@@ -270,17 +272,17 @@ QString TableWindow::statusText() const {
 }
 
 void TableWindow::updateStatus() {
-    if (!read_) {
+    if (!document_.isOpen()) {
         layoutLabel_->setText(tr("No image open"));
         changesLabel_->clear();
     } else {
-        layoutLabel_->setText(
-            read_->layout == store::Layout::CopierHeader ? tr("With a 512-byte copier header")
-            : read_->layout == store::Layout::NoHeader   ? tr("Without a copier header")
-                                                         : tr("Of neither layout's size"));
-        const int changed = model_->changedStores();
-        changesLabel_->setText(changed == 1 ? tr("1 store changed")
-                                            : tr("%1 stores changed").arg(changed));
+        const store::Layout layout = document_.read().layout;
+        layoutLabel_->setText(layout == store::Layout::CopierHeader
+                                  ? tr("With a 512-byte copier header")
+                              : layout == store::Layout::NoHeader ? tr("Without a copier header")
+                                                                  : tr("Of neither layout's size"));
+        changesLabel_->setText(
+            tr("%1 changed").arg(counted(document_.changedStores(), "store", "stores")));
     }
     if (findField_->text().trimmed().isEmpty())
         findLabel_->clear();
@@ -291,31 +293,31 @@ void TableWindow::updateStatus() {
 }
 
 void TableWindow::updateActions() {
-    const bool open = read_.has_value();
-    const bool changed = open && model_->changedStores() > 0;
+    const bool open = document_.isOpen();
+    const bool changed = open && document_.hasChanges();
     saveAction_->setEnabled(changed);
     reloadAction_->setEnabled(open);
     compareAction_->setEnabled(open);
     exportTextAction_->setEnabled(open);
     applyAction_->setEnabled(open);
-    exportPatchAction_->setEnabled(open && model_->clean());
+    exportPatchAction_->setEnabled(open && document_.clean());
     revertStoreAction_->setEnabled(changed);
     revertAllAction_->setEnabled(changed);
 }
 
-void TableWindow::showError(const std::exception& error) {
-    if (const auto* fileError = dynamic_cast<const store::FileError*>(&error))
-        modals_.error(this, sentence(*fileError));
-    else
-        modals_.error(this, QString::fromStdString(error.what()));
+void TableWindow::showError(const store::FileError& error) {
+    modals_.error(this, QString::fromStdString(session::sentenceFor(error, kTableRemedies)));
+}
+
+bool TableWindow::fieldCommitted() {
+    return view_->commitOpenField();
 }
 
 bool TableWindow::maybeSave() {
-    if (!isWindowModified())
+    if (!document_.hasChanges())
         return true;
-    switch (modals_.askToSave(
-        this,
-        tr("The table of %1 has unsaved changes. Save them?").arg(QFileInfo(path_).fileName()))) {
+    switch (modals_.askToSave(this, tr("The table of %1 has unsaved changes. Save them?")
+                                        .arg(filenames::shownBase(document_.path())))) {
     case Modals::SaveChoice::Save:
         return save();
     case Modals::SaveChoice::Discard:
@@ -326,19 +328,28 @@ bool TableWindow::maybeSave() {
     return false;
 }
 
+// Asked once: before the dialog, not again once a file is chosen.
 void TableWindow::chooseAndOpen() {
-    if (!maybeSave())
+    if (!fieldCommitted() || !maybeSave())
         return;
-    if (const auto path = modals_.chooseOpenFile(this, QString::fromLatin1(kImageFilter), path_))
-        openFile(*path);
+    if (const auto path = modals_.chooseOpenFile(this, QString::fromLatin1(kImageFilter),
+                                                 filenames::shown(document_.path())))
+        openPath(filenames::bytesOf(*path));
 }
 
-bool TableWindow::openFile(const QString& path) {
-    if (!maybeSave())
+bool TableWindow::openFile(const std::string& path) {
+    if (!fieldCommitted() || !maybeSave())
         return false;
+    return openPath(path);
+}
+
+bool TableWindow::openPath(const std::string& path) {
     try {
-        const store::ImageTable image = tablefiles::readImage(files_, local(path));
-        showImage(QFileInfo(path).absoluteFilePath(), image);
+        const store::ImageTable image = tablefiles::readImage(files_, path);
+        document_.open(path, image);
+        showImage();
+        rememberRecent(path);
+        statusBar()->showMessage(tr("Opened %1").arg(filenames::shownBase(path)));
         return true;
     } catch (const store::FileError& error) {
         showError(error);
@@ -346,63 +357,57 @@ bool TableWindow::openFile(const QString& path) {
     }
 }
 
-void TableWindow::showImage(const QString& path, const store::ImageTable& image) {
-    path_ = path;
-    read_ = image;
-    cleanPath_.clear();
-    model_->setClean(std::nullopt);
-    model_->load(image.table);
-    setWindowModified(false);
-    rememberRecent(path);
+// The document holds an image read anew: the table shown from scratch, a history of
+// its own.
+void TableWindow::showImage() {
+    model_->reset();
+    setWindowModified(document_.hasChanges());
     updateTitle();
     updateStatus();
     updateActions();
     view_->setCurrentIndex(shown_->index(0, 0));
-    statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()));
 }
 
 void TableWindow::reload() {
-    if (path_.isEmpty() || !maybeSave())
+    if (!document_.isOpen() || !fieldCommitted() || !maybeSave())
         return;
     try {
-        const store::ImageTable image = tablefiles::readImage(files_, local(path_));
-        const QString clean = cleanPath_;
-        const auto cleanTable = model_->clean();
-        showImage(path_, image);
-        cleanPath_ = clean;
-        model_->setClean(cleanTable);
-        updateActions();
+        document_.reload(tablefiles::readImage(files_, document_.path()));
+        // The cursor stays on its cell: a cell of the model, not of the view, which
+        // the reset forgets.
+        const QModelIndex current = shown_->mapToSource(view_->currentIndex());
+        const int store = current.row(), column = current.column();
+        showImage();
+        if (current.isValid())
+            view_->setCurrentIndex(shown_->mapFromSource(model_->index(store, column)));
+        statusBar()->showMessage(tr("Reloaded %1").arg(filenames::shownBase(document_.path())));
     } catch (const store::FileError& error) {
         showError(error);
     }
 }
 
 bool TableWindow::save() {
-    if (!read_)
+    if (!document_.isOpen() || !fieldCommitted())
         return false;
-    const store::Table shown = model_->table();
     try {
-        const int saved = tablefiles::save(files_, local(path_), *read_, shown);
-        read_->table = shown;
+        const int saved =
+            tablefiles::save(files_, document_.path(), document_.read(), document_.shown());
         model_->markSaved();
-        statusBar()->showMessage(saved == 1 ? tr("Saved 1 store")
-                                            : tr("Saved %1 stores").arg(saved));
+        statusBar()->showMessage(tr("Saved %1").arg(counted(saved, "store", "stores")));
         return true;
     } catch (const store::FileError& error) {
         // Written and flushed, and only the close failed: the image holds the table
         // shown. Otherwise it is as it was, or no longer known: the table as read
         // stays, so the next Save checks against it and refuses.
-        if (error.state() == store::ImageState::New) {
-            read_->table = shown;
+        if (error.state() == store::ImageState::New)
             model_->markSaved();
-        }
         showError(error);
         return false;
     }
 }
 
 void TableWindow::closeEvent(QCloseEvent* event) {
-    if (!maybeSave()) {
+    if (!fieldCommitted() || !maybeSave()) {
         event->ignore();
         return;
     }
@@ -410,28 +415,45 @@ void TableWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TableWindow::rememberRecent(const QString& path) {
-    QSettings settings;
-    QStringList recent = settings.value(kRecentKey).toStringList();
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > kMostRecentFiles)
-        recent.removeLast();
-    settings.setValue(kRecentKey, recent);
+namespace {
+
+// The recent files, as the bytes of their names; a name kept as text by an older
+// version is taken as the bytes it encodes.
+std::vector<std::string> recentFiles() {
+    std::vector<std::string> recent;
+    for (const QVariant& name : QSettings().value(kRecentKey).toList())
+        recent.push_back(name.typeId() == QMetaType::QByteArray
+                             ? name.toByteArray().toStdString()
+                             : filenames::bytesOf(name.toString()));
+    return recent;
+}
+
+} // namespace
+
+void TableWindow::rememberRecent(const std::string& path) {
+    std::vector<std::string> recent = recentFiles();
+    std::erase(recent, path);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > std::size_t(kMostRecentFiles))
+        recent.resize(std::size_t(kMostRecentFiles));
+    QVariantList names;
+    for (const std::string& name : recent)
+        names << QByteArray::fromStdString(name);
+    QSettings().setValue(kRecentKey, names);
     fillRecentMenu();
 }
 
 void TableWindow::fillRecentMenu() {
     recentMenu_->clear();
-    const QStringList recent = QSettings().value(kRecentKey).toStringList();
-    for (int i = 0; i < recent.size(); ++i) {
-        const QString& path = recent[i];
+    const std::vector<std::string> recent = recentFiles();
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const std::string path = recent[i];
         recentMenu_
-            ->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this,
+            ->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(filenames::shownBase(path)), this,
                         [this, path] { openFile(path); })
-            ->setToolTip(path);
+            ->setToolTip(filenames::shown(path));
     }
-    recentMenu_->setEnabled(!recent.isEmpty());
+    recentMenu_->setEnabled(!recent.empty());
 }
 
 QModelIndexList TableWindow::selectedCells() const {
@@ -440,134 +462,95 @@ QModelIndexList TableWindow::selectedCells() const {
         cells << shown_->mapToSource(index);
     if (cells.isEmpty() && view_->currentIndex().isValid())
         cells << shown_->mapToSource(view_->currentIndex());
-    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
-    });
     return cells;
 }
 
-// Ids separated by tabs and lines, as spreadsheets copy; a whole store selected as
-// a row is a line of the text format: its number, then its seven ids.
-void TableWindow::copy() {
-    const QModelIndexList cells = selectedCells();
-    if (cells.isEmpty())
-        return;
-    std::array<std::array<bool, kSlotsPerStore>, kStoreCount> selected{};
-    int left = kSlotsPerStore, right = -1;
-    for (const QModelIndex& cell : cells) {
-        selected[at(cell.row())][at(cell.column())] = true;
-        left = std::min(left, cell.column()), right = std::max(right, cell.column());
-    }
-    QString text;
-    for (int s = 0; s < kStoreCount; ++s) {
-        const auto& row = selected[at(s)];
-        if (std::none_of(row.begin(), row.end(), [](bool b) { return b; }))
-            continue;
-        const store::Record& record = model_->table()[at(s)];
-        QStringList fields;
-        if (std::all_of(row.begin(), row.end(), [](bool b) { return b; })) {
-            fields << QString::number(s);
-            for (std::uint8_t id : record)
-                fields << QString::number(id);
-            text += fields.join(QLatin1Char(' ')) + QLatin1Char('\n');
-            continue;
-        }
-        for (int k = left; k <= right; ++k)
-            fields << (row[at(k)] ? QString::number(record[at(k)]) : QString());
-        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    }
-    QGuiApplication::clipboard()->setText(text);
+std::vector<int> TableWindow::shownStoresFromCurrent() const {
+    std::vector<int> stores;
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return stores;
+    for (int row = current.row(); row < shown_->rowCount(); ++row)
+        stores.push_back(shown_->mapToSource(shown_->index(row, 0)).row());
+    return stores;
 }
 
-// Lines of the text format set the stores they name; anything else is a block of
-// ids separated by tabs (or blanks) and lines, pasted from the current cell on.
+void TableWindow::copy() {
+    std::vector<tablesession::SelectedCell> cells;
+    QModelIndexList selected = view_->selectionModel()->selectedIndexes();
+    if (selected.isEmpty() && view_->currentIndex().isValid())
+        selected << view_->currentIndex();
+    for (const QModelIndex& index : selected)
+        cells.push_back(
+            {index.row(), shown_->mapToSource(index).row(), index.column() + kFirstSlot});
+    if (!cells.empty())
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(tablesession::copiedText(document_.shown(), cells)));
+}
+
 void TableWindow::paste() {
-    if (!read_)
+    if (!document_.isOpen())
         return;
-    const QString clipboard = QGuiApplication::clipboard()->text();
-    const std::string asText = clipboard.toStdString();
-    std::vector<CellChange> changes;
-    const bool storeLines = !clipboard.contains(QLatin1Char('\t'));
-    if (storeLines) {
-        const text::TableText lines =
-            text::parseTableText(text::tableTextFormatLine() + "\n" + asText);
-        if (lines.errorCount == 0 && !lines.stores.empty()) {
-            for (const text::ListedStore& listed : lines.stores)
-                for (int k = 0; k < kSlotsPerStore; ++k)
-                    changes.push_back({listed.store, k + kFirstSlot, 0, listed.ids[at(k)]});
-            model_->change(std::move(changes), tr("Paste"));
-            return;
-        }
-    }
-    const QModelIndex current = shown_->mapToSource(view_->currentIndex());
-    if (!current.isValid())
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
         return;
-    const QStringList rows = clipboard.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // The rows pasted go to the stores shown from the current one on.
-    int viewRow = view_->currentIndex().row();
-    for (const QString& row : rows) {
-        if (viewRow >= shown_->rowCount())
-            break;
-        const int store = shown_->mapToSource(shown_->index(viewRow++, 0)).row();
-        const QStringList fields = row.trimmed().split(
-            clipboard.contains(QLatin1Char('\t')) ? QRegularExpression(QStringLiteral("\t"))
-                                                  : QRegularExpression(QStringLiteral("\\s+")));
-        for (int i = 0; i < fields.size() && current.column() + i < kSlotsPerStore; ++i) {
-            if (fields[i].trimmed().isEmpty())
-                continue;
-            const auto id = ItemDelegate::itemOf(fields[i]);
-            if (!id) {
-                modals_.error(this, tr("Cannot paste: \"%1\" is not an item id from 0 to 255 "
-                                       "(decimal, 0x58 or $58). Nothing was changed.")
-                                        .arg(fields[i].trimmed().left(40)));
-                return;
-            }
-            changes.push_back({store, current.column() + i + kFirstSlot, 0, std::uint8_t(*id)});
-        }
+    // Measured before it is turned into text, so that a huge clipboard is refused
+    // without being copied about.
+    const QByteArray bytes = data->data(QStringLiteral("text/plain"));
+    std::string text;
+    if (bytes.size() > qsizetype(tablesession::kLargestPaste))
+        text.assign(tablesession::kLargestPaste + 1, ' ');
+    else
+        text = data->text().toStdString();
+    const int slot = view_->currentIndex().column() + kFirstSlot;
+    const tablesession::Pasted pasted =
+        tablesession::pastedCells(text, shownStoresFromCurrent(), slot);
+    if (!pasted.problem.empty()) {
+        modals_.error(this, QString::fromStdString(pasted.problem));
+        return;
     }
-    model_->change(std::move(changes), tr("Paste"));
+    model_->change(document_.editOf(pasted.cells), tr("Paste"));
 }
 
 void TableWindow::deleteCells() {
-    if (!read_)
+    if (!document_.isOpen())
         return;
-    std::vector<CellChange> changes;
+    std::vector<tablesession::CellId> cells;
     for (const QModelIndex& cell : selectedCells())
-        changes.push_back({cell.row(), cell.column() + kFirstSlot, 0, 0});
-    model_->change(std::move(changes), tr("Delete"));
+        cells.push_back({cell.row(), cell.column() + kFirstSlot, 0});
+    model_->change(document_.editOf(std::move(cells)), tr("Delete"));
 }
 
 void TableWindow::revertStore() {
     const QModelIndex current = shown_->mapToSource(view_->currentIndex());
-    if (!read_ || !current.isValid())
+    if (!document_.isOpen() || !current.isValid())
         return;
-    model_->changeTo(model_->readTable(), current.row(), current.row(),
-                     tr("Revert store %1").arg(current.row()));
+    model_->change(document_.editTo(document_.read().table, current.row(), current.row()),
+                   tr("Revert store %1").arg(current.row()));
 }
 
 void TableWindow::revertAll() {
-    if (read_)
-        model_->changeTo(model_->readTable(), store::kFirstStore, store::kLastStore,
-                         tr("Revert all"));
+    if (document_.isOpen())
+        model_->change(document_.editTo(document_.read().table), tr("Revert all"));
 }
 
 void TableWindow::chooseAndCompare() {
-    if (const auto path =
-            modals_.chooseOpenFile(this, QString::fromLatin1(kImageFilter), cleanPath_))
-        compareWith(*path);
+    if (const auto path = modals_.chooseOpenFile(this, QString::fromLatin1(kImageFilter),
+                                                 filenames::shown(document_.cleanPath())))
+        compareWith(filenames::bytesOf(*path));
 }
 
-void TableWindow::compareWith(const QString& path) {
+void TableWindow::compareWith(const std::string& path) {
+    if (!document_.isOpen())
+        return;
     try {
-        const store::ImageTable clean = tablefiles::readImage(files_, local(path));
-        cleanPath_ = QFileInfo(path).absoluteFilePath();
-        model_->setClean(clean.table);
-        int differing = 0;
-        for (int s = 0; s < kStoreCount; ++s)
-            for (int k = 0; k < kSlotsPerStore; ++k)
-                differing += clean.table[at(s)][at(k)] != model_->table()[at(s)][at(k)];
+        const store::ImageTable clean = tablefiles::readImage(files_, path);
+        document_.compareWith(path, clean.table);
+        model_->cleanChanged();
         statusBar()->showMessage(
-            tr("Compared with %1: %2 slots differ").arg(QFileInfo(path).fileName()).arg(differing));
+            tr("Compared with %1: %2 differ")
+                .arg(filenames::shownBase(path),
+                     counted(document_.slotsDifferingFromClean(), "slot", "slots")));
         updateActions();
     } catch (const store::FileError& error) {
         showError(error);
@@ -575,61 +558,79 @@ void TableWindow::compareWith(const QString& path) {
 }
 
 void TableWindow::chooseAndApply() {
+    if (!fieldCommitted())
+        return;
     if (const auto path = modals_.chooseOpenFile(this, QString::fromLatin1(kApplyFilter), {}))
-        applyFile(*path);
+        applyFile(filenames::bytesOf(*path));
 }
 
-void TableWindow::applyFile(const QString& path) {
-    if (!read_)
+void TableWindow::applyFile(const std::string& path) {
+    if (!document_.isOpen() || !fieldCommitted())
         return;
     try {
-        const store::Table target =
-            tablefiles::applied(files_, local(path_), read_->table, local(path));
-        std::vector<CellChange> changes;
-        for (int s = 0; s < kStoreCount; ++s)
-            for (int k = 0; k < kSlotsPerStore; ++k)
-                if (target[at(s)][at(k)] != read_->table[at(s)][at(k)])
-                    changes.push_back({s, k + kFirstSlot, 0, target[at(s)][at(k)]});
-        const auto count = changes.size();
-        model_->change(std::move(changes), tr("Apply %1").arg(QFileInfo(path).fileName()));
+        const tablesession::Edit edit =
+            document_.editTo(tablefiles::applied(files_, document_, path));
+        const auto count = qsizetype(edit.cells.size());
+        model_->change(edit, tr("Apply %1").arg(filenames::shownBase(path)));
         statusBar()->showMessage(
-            tr("Applied %1: %2 slots set").arg(QFileInfo(path).fileName()).arg(count));
+            tr("Applied %1: %2 set")
+                .arg(filenames::shownBase(path), counted(count, "slot", "slots")));
     } catch (const store::FileError& error) {
         showError(error);
     }
 }
 
 void TableWindow::chooseAndExportText() {
-    if (const auto path = modals_.chooseSaveFile(this, QString::fromLatin1(kTextFilter), {}))
-        exportText(*path);
+    if (!fieldCommitted())
+        return;
+    if (const auto place = modals_.chooseSaveFile(this, QString::fromLatin1(kTextFilter), {}))
+        exportText(filenames::bytesOf(place->path),
+                   formatOfFilter(kTextFilter, place->filter, tablesession::kTableFormats));
 }
 
-void TableWindow::exportText(const QString& path) {
-    if (!read_)
+void TableWindow::exportText(const std::string& path, ExportFormat chosen) {
+    if (!document_.isOpen() || !fieldCommitted())
         return;
+    const tablesession::ExportTarget target =
+        tablesession::exportTarget(path, chosen, tablesession::kTableFormats);
     try {
-        tablefiles::exportText(files_, local(path), model_->table(), read_->identity);
-        statusBar()->showMessage(tr("Exported the text to %1").arg(QFileInfo(path).fileName()));
+        tablefiles::exportTable(files_, target.path, target.format, document_.shown(),
+                                document_.read().identity);
+        statusBar()->showMessage(tr("Exported %1 to %2")
+                                     .arg(QLatin1String(tablesession::formatName(target.format)),
+                                          filenames::shownBase(target.path)));
     } catch (const store::FileError& error) {
         showError(error);
     }
 }
 
 void TableWindow::chooseAndExportPatch() {
-    if (const auto path = modals_.chooseSaveFile(this, QString::fromLatin1(kPatchFilter), {}))
-        exportPatch(*path);
+    if (!fieldCommitted())
+        return;
+    if (const auto place = modals_.chooseSaveFile(this, QString::fromLatin1(kPatchFilter), {}))
+        exportPatch(filenames::bytesOf(place->path),
+                    formatOfFilter(kPatchFilter, place->filter, tablesession::kPatchFormats));
 }
 
-void TableWindow::exportPatch(const QString& path) {
-    if (!read_ || cleanPath_.isEmpty())
+void TableWindow::exportPatch(const std::string& path, ExportFormat chosen) {
+    if (!document_.isOpen() || !document_.clean() || !fieldCommitted())
         return;
-    const patch::Format format = path.endsWith(QLatin1String(".ips"), Qt::CaseInsensitive)
-                                     ? patch::Format::Ips
-                                     : patch::Format::Bps;
+    const tablesession::ExportTarget target =
+        tablesession::exportTarget(path, chosen, tablesession::kPatchFormats);
     try {
-        tablefiles::exportPatch(files_, local(cleanPath_), local(path), format, model_->table(),
-                                read_->identity);
-        statusBar()->showMessage(tr("Exported the patch to %1").arg(QFileInfo(path).fileName()));
+        const store::Layout cleanLayout = tablefiles::exportPatch(
+            files_, document_.cleanPath(), target.path, tablesession::patchFormatOf(target.format),
+            document_.shown(), document_.read().identity);
+        statusBar()->showMessage(tr("Exported %1 to %2")
+                                     .arg(QLatin1String(tablesession::formatName(target.format)),
+                                          filenames::shownBase(target.path)));
+        if (target.format == ExportFormat::Ips &&
+            (cleanLayout == store::Layout::CopierHeader ||
+             document_.read().layout == store::Layout::CopierHeader))
+            modals_.message(this, tr("Exported %1 to %2. Note: %3.")
+                                      .arg(QLatin1String(tablesession::formatName(target.format)),
+                                           filenames::shownBase(target.path),
+                                           QLatin1String(patch::kIpsHeaderNote)));
     } catch (const store::FileError& error) {
         showError(error);
     }
@@ -649,5 +650,5 @@ void TableWindow::dragLeaveEvent(QDragLeaveEvent*) {
 
 // A dropped file is opened as one chosen in the dialog is (common/FileDrops.h).
 void TableWindow::dropEvent(QDropEvent* event) {
-    drops_.drop(event, this, [this](const QString& path) { openFile(path); });
+    drops_.drop(event, this, [this](const std::string& path) { openFile(path); });
 }

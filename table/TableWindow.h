@@ -2,21 +2,25 @@
 // QuendleStoreTable's window: the whole store table of one image, 65 stores by 7
 // slots, edited in place, found, undone and saved together.
 //
-// The data lives in StoreTableModel (the table as read, as shown, and as a clean
-// image holds it), which the view shows through a filter that can hide the stores
-// without a match of the find. Every change is an undo command on undo_; the
-// stack's clean state is the window's modified marker, and Save makes it clean.
-// Files are read and written by tablefiles (no Qt) through the store::FileOps seam;
-// message boxes and file dialogs go through the Modals seam. A handler reads all it
-// needs first and changes the window only once that has succeeded.
+// Its rules live in the document (session/TableDocument.h, no Qt): which image it
+// shows, the table as read and as shown, the clean image compared with, what a
+// paste or an applied text sets. The window shows the document through
+// StoreTableModel, behind a filter that can hide the stores without a match of the
+// find, and keeps its edits on undo_, each applied through the document's one door;
+// the document's changes are the window's modified marker. Files are read and
+// written by tablefiles (no Qt) through the store::FileOps seam, their names kept as
+// the bytes the file layer opens; message boxes and file dialogs go through the
+// Modals seam. A handler first commits a cell field still open, reads all it needs,
+// and changes the window only once that has succeeded.
 
+#include "Exports.h"
 #include "FileDrops.h"
-#include "ImageReader.h"
+#include "TableDocument.h"
 
 #include <QAbstractItemModel>
 #include <QMainWindow>
 #include <QUndoStack>
-#include <optional>
+#include <string>
 
 class Modals;
 class QAction;
@@ -25,11 +29,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSortFilterProxyModel;
-class QTableView;
 class StoreTableModel;
+class TableView;
 namespace store {
+class FileError;
 class FileOps;
-}
+} // namespace store
 
 class TableWindow : public QMainWindow {
     Q_OBJECT
@@ -38,19 +43,20 @@ public:
     TableWindow(Modals& modals, store::FileOps& files, QWidget* parent = nullptr);
     ~TableWindow() override;
 
-    // Opens the image at path (after asking about unsaved changes); false when it
-    // was not opened.
-    bool openFile(const QString& path);
+    // Opens the image at path (the bytes the file layer opens), after asking about
+    // unsaved changes; false when it was not opened.
+    bool openFile(const std::string& path);
     // Writes every changed store; false when nothing could be saved.
     bool save();
 
     // For tests and the accessibility of the window.
-    QTableView* view() const { return view_; }
+    TableView* view() const { return view_; }
     StoreTableModel& model() const { return *model_; }
+    const tablesession::TableDocument& document() const { return document_; }
     QUndoStack& undoStack() { return undo_; }
     QLineEdit* findField() const { return findField_; }
     QCheckBox* onlyMatchesBox() const { return onlyMatches_; }
-    QString fileName() const { return path_; }
+    const std::string& fileName() const { return document_.path(); }
     QString statusText() const;
 
     void copy();
@@ -59,10 +65,14 @@ public:
     void revertStore();
     void revertAll();
     void reload();
-    void compareWith(const QString& path);
-    void applyFile(const QString& path);
-    void exportText(const QString& path);
-    void exportPatch(const QString& path);
+    void compareWith(const std::string& path);
+    void applyFile(const std::string& path);
+    // Exports into path in the format its extension names, else in chosen (the
+    // dialog's filter), whose suffix a bare name is then given.
+    void exportText(const std::string& path,
+                    tablesession::ExportFormat chosen = tablesession::ExportFormat::Text);
+    void exportPatch(const std::string& path,
+                     tablesession::ExportFormat chosen = tablesession::ExportFormat::Bps);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,7 +80,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitColumns();
@@ -82,24 +91,31 @@ private:
     void chooseAndApply();
     void chooseAndExportText();
     void chooseAndExportPatch();
+    // Commits a cell field still open; false when it holds what names no item.
+    bool fieldCommitted();
     // Asks Save, Discard or Cancel when there are unsaved changes; true to go on.
     bool maybeSave();
-    void showImage(const QString& path, const store::ImageTable& image);
+    // Reads the image at path and shows it; asks nothing.
+    bool openPath(const std::string& path);
+    void showImage();
     void updateTitle();
     void updateStatus();
     void updateActions();
-    void rememberRecent(const QString& path);
+    void rememberRecent(const std::string& path);
     void fillRecentMenu();
+    // The stores the view shows from the current row down, in order.
+    std::vector<int> shownStoresFromCurrent() const;
     // The source model's cells of the view's selection.
     QModelIndexList selectedCells() const;
-    void showError(const std::exception& error);
+    void showError(const store::FileError& error);
 
     Modals& modals_;
     store::FileOps& files_;
+    tablesession::TableDocument document_;
     QUndoStack undo_;
     StoreTableModel* model_ = nullptr;
     QSortFilterProxyModel* shown_ = nullptr;
-    QTableView* view_ = nullptr;
+    TableView* view_ = nullptr;
     QLineEdit* findField_ = nullptr;
     QCheckBox* onlyMatches_ = nullptr;
     QLabel* layoutLabel_ = nullptr;
@@ -116,8 +132,5 @@ private:
     QAction* revertStoreAction_ = nullptr;
     QAction* revertAllAction_ = nullptr;
 
-    QString path_;                          // the image shown, empty before one is open
-    std::optional<store::ImageTable> read_; // what was read of it (or last saved)
-    QString cleanPath_;                     // the clean image compared with
     FileDrops drops_;
 };

@@ -2,12 +2,12 @@
 // FILE opened in it at start-up. --help and --version print and exit without a
 // display; the options every Qt program takes are left to Qt.
 #include "CommandLine.h"
+#include "FileNames.h"
 #include "Modals.h"
 #include "ProgramInfo.h"
 #include "TableWindow.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     TableWindow window(modals, files);
     window.show();
     if (arguments.file) {
-        const QString path =
-            QFileInfo(QString::fromLocal8Bit(arguments.file->c_str())).absoluteFilePath();
+        // The name's bytes as given, made absolute without folding "..".
+        const std::string path = filenames::absolute(*arguments.file);
         QTimer::singleShot(0, &window, [&window, path] { window.openFile(path); });
     }
     return QApplication::exec();

@@ -60,8 +60,8 @@ struct Scene {
         QFile file(QString::fromStdString(text));
         if (file.open(QIODevice::WriteOnly))
             file.write("quendle-stores-table 1\n30 1 2 3 4 5 6 7\n");
-        window.openFile(QString::fromStdString(rom));
-        window.compareWith(QString::fromStdString(clean));
+        window.openFile(rom);
+        window.compareWith(clean);
         for (int s : kEdited)
             window.model().setData(window.model().index(s, 1), 200 + s / 2);
         modals.clear();
@@ -75,13 +75,13 @@ struct Scene {
             break;
         case Command::Open:
             modals.saveAnswers.push_back(Modals::SaveChoice::Discard);
-            window.openFile(QString::fromStdString(other));
+            window.openFile(other);
             break;
         case Command::Apply:
-            window.applyFile(QString::fromStdString(text));
+            window.applyFile(text);
             break;
         case Command::ExportPatch:
-            window.exportPatch(QString::fromStdString(folder.path("out.bps")));
+            window.exportPatch(folder.path("out.bps"));
             break;
         }
     }
@@ -90,7 +90,7 @@ struct Scene {
     Image shownImage(const Image& base) const {
         Image image = base;
         for (int s = 0; s < store::kStoreCount; ++s)
-            image.setRecord(s, window.model().table()[std::size_t(s)]);
+            image.setRecord(s, window.document().shown()[std::size_t(s)]);
         return image;
     }
 };
@@ -139,7 +139,7 @@ private slots:
         QFETCH(int, fault);
         QFETCH(int, error);
         Scene scene(length);
-        const store::Table shownBefore = scene.window.model().table();
+        const store::Table shownBefore = scene.window.document().shown();
         const Image edited = scene.shownImage(scene.before);
         scene.files.add({call, {}, Fault(fault), error});
         scene.run(Command(command));
@@ -158,11 +158,11 @@ private slots:
         // Success only when it came; a failure never loses the edits shown.
         if (failed) {
             QVERIFY(!scene.window.statusText().contains("Saved"));
-            QVERIFY(scene.window.fileName().endsWith("rom.smc"));
-            QVERIFY(scene.window.model().table() == shownBefore);
+            QVERIFY(scene.window.fileName().ends_with("rom.smc"));
+            QVERIFY(scene.window.document().shown() == shownBefore);
             // What was not written is still marked as a change to save.
             if (now == scene.before.bytes)
-                QCOMPARE(scene.window.model().changedStores(), int(std::size(kEdited)));
+                QCOMPARE(scene.window.document().changedStores(), int(std::size(kEdited)));
         }
         if (!failed && Command(command) == Command::Save)
             QVERIFY2(now == edited.bytes, "a Save said nothing, and did not write");
@@ -171,14 +171,14 @@ private slots:
         // Written and flushed, and only the close failed: the stores are saved, so
         // nothing is marked as a change any more.
         if (failed && said.contains("written and flushed to disk"))
-            QCOMPARE(scene.window.model().changedStores(), 0);
+            QCOMPARE(scene.window.document().changedStores(), 0);
         QCOMPARE(scene.files.openDescriptors(), 0);
 
         // One more Save, with nothing failing: nothing written, or the table shown
         // into the file the window names.
         scene.files.reset();
         scene.modals.clear();
-        const std::string named = scene.window.fileName().toStdString();
+        const std::string named = scene.window.fileName();
         const Image namedBefore = Image::load(named);
         scene.window.save();
         const Image namedAfter = Image::load(named);

@@ -6,6 +6,7 @@
 #include "FakeModals.h"
 #include "QtFixtures.h"
 #include "StoreTableModel.h"
+#include "TableView.h"
 #include "TableWindow.h"
 
 #include <QClipboard>
@@ -31,6 +32,12 @@ int envOr(const char* name, int otherwise) {
     const QByteArray value = qgetenv(name);
     return value.isEmpty() ? otherwise : value.toInt();
 }
+
+// A cell's change: store, slot (1 to 7), and the ids before and after.
+struct CellChange {
+    int store = 0, slot = 1;
+    std::uint8_t from = 0, to = 0;
+};
 
 // What the window should show and the file hold.
 struct Expected {
@@ -88,7 +95,7 @@ private slots:
         Expected model;
         model.disk = Image::random(std::uint32_t(seed) + 100, length);
         const std::string path = folder.write("rom.smc", model.disk);
-        QVERIFY(window.openFile(QString::fromStdString(path)));
+        QVERIFY(window.openFile(path));
         for (int s = 0; s < store::kStoreCount; ++s)
             model.shown[std::size_t(s)] = model.read[std::size_t(s)] = model.disk.record(s);
 
@@ -194,7 +201,7 @@ private slots:
             history << QStringLiteral("%1: %2").arg(step).arg(action);
             const QString where =
                 QStringLiteral("seed %1, after\n%2").arg(seed).arg(history.join('\n'));
-            QVERIFY2(window.model().table() == model.shown, qPrintable(where));
+            QVERIFY2(window.document().shown() == model.shown, qPrintable(where));
             QVERIFY2(Image::load(path).bytes == model.disk.bytes, qPrintable(where));
         }
     }

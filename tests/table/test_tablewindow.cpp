@@ -1,11 +1,13 @@
 // The table window through its real widgets, with scripted dialogs and the
-// scripted file layer: opening, edits and their marks, undo and redo, find, copy
-// and paste, Save and its refusals, the unsaved-changes question, applying texts
-// and patches, comparing and exporting.
+// scripted file layer: opening (by the kernel's path, by a name's bytes), edits and
+// their marks, undo and redo, find, copy and paste, the selection and the open cell
+// field, Save and its refusals, the unsaved-changes question, applying texts and
+// patches, comparing and exporting.
 #include "FakeModals.h"
-#include "QtFixtures.h"
 #include "ItemDelegate.h"
+#include "QtFixtures.h"
 #include "StoreTableModel.h"
+#include "TableView.h"
 #include "TableWindow.h"
 
 #include <QAction>
@@ -24,6 +26,8 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fixtures::Folder;
 using tools::Image;
@@ -44,11 +48,11 @@ struct Table {
     std::string open(const Image& image, const char* name = "rom.smc") {
         const auto path = folder.write(name, image);
         files.reset();
-        if (!window.openFile(QString::fromStdString(path)))
+        if (!window.openFile(path))
             qWarning("the image did not open");
         return path;
     }
-    QModelIndex cell(int store, int slot) const { return window.model().index(store, slot - 1); }
+    QModelIndex cell(int store, int slot) const { return window.model().cell(store, slot); }
     int id(int store, int slot) const {
         return cell(store, slot).data(StoreTableModel::ItemIdRole).toInt();
     }
@@ -62,7 +66,23 @@ struct Table {
                     return entry;
         qFatal("no menu entry %s", qPrintable(text));
     }
+    const store::Table& shown() const { return window.document().shown(); }
+    // Selects the view's cells from (row, column) to (row, column), the current
+    // cell at the first.
+    void select(int top, int left, int bottom, int right) {
+        QAbstractItemModel* view = window.view()->model();
+        window.view()->setCurrentIndex(view->index(top, left));
+        window.view()->selectionModel()->select(
+            QItemSelection(view->index(top, left), view->index(bottom, right)),
+            QItemSelectionModel::ClearAndSelect);
+    }
 };
+
+void writeFile(const std::string& path, const QByteArray& bytes) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", path.c_str());
+}
 
 Image twoLayoutImage(std::int64_t length, std::uint32_t seed = 5) {
     return Image::random(seed, length);
@@ -109,6 +129,107 @@ private slots:
             QCOMPARE(flags & O_ACCMODE, O_RDONLY);
     }
 
+    // The file a name leads the kernel to is the file opened and saved: a ".." after a
+    // symbolic link is followed, not folded as text, and a name whose bytes are no
+    // UTF-8 keeps its bytes, from the command line, a drop and Open Recent alike.
+    void theKernelsFileIsOpenedAndSaved() {
+        Table t;
+        namespace fs = std::filesystem;
+        const fs::path root = t.folder.path("tree");
+        fs::create_directories(root / "dir");
+        fs::create_directories(root / "other" / "deep");
+        fs::create_symlink("../other/deep", root / "dir" / "link");
+        const Image image = twoLayoutImage(tools::kDemoImageLength, 25);
+        const Image decoy = twoLayoutImage(tools::kDemoImageLength, 26);
+        image.save((root / "other" / "img.smc").string());
+        decoy.save((root / "dir" / "img.smc").string());
+        QVERIFY(t.window.openFile((root / "dir" / "link" / ".." / "img.smc").string()));
+        QCOMPARE(t.id(9, 2), int(image.record(9)[1]));
+        t.set(9, 2, 200);
+        QVERIFY(t.window.save());
+        QCOMPARE(Image::load((root / "other" / "img.smc").string()).record(9)[1],
+                 std::uint8_t(200));
+        QVERIFY(Image::load((root / "dir" / "img.smc").string()).bytes == decoy.bytes);
+
+        const std::string odd = t.folder.path("x\xff.smc");
+        image.save(odd);
+        QVERIFY(t.window.openFile(odd));
+        QCOMPARE(t.window.windowTitle(), QStringLiteral("x\\xFF.smc[*] - Quendle store table"));
+        t.set(9, 3, 201);
+        QVERIFY(t.window.save());
+        QCOMPARE(Image::load(odd).record(9)[2], std::uint8_t(201));
+        QVERIFY(!fs::exists(t.folder.path("x\xef\xbf\xbd.smc")));
+
+        // Dropped, as a file manager gives it (percent-encoded), and from Open Recent.
+        QVERIFY(t.window.openFile((root / "other" / "img.smc").string()));
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" +
+                         QByteArray::fromStdString(t.folder.path("")).toPercentEncoding("/") +
+                         "x%FF.smc\r\n");
+        const QPoint middle = t.window.rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&t.window, &enter);
+        QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&t.window, &drop);
+        QVERIFY(drop.isAccepted());
+        QCoreApplication::processEvents();
+        QCOMPARE(t.window.fileName(), odd);
+        QVERIFY(t.window.openFile((root / "other" / "img.smc").string()));
+        QAction* recent = nullptr;
+        for (QAction* entry : t.action("Open Recent")->menu()->actions())
+            if (entry->text().contains(QStringLiteral("x\\xFF.smc")))
+                recent = entry;
+        QVERIFY(recent);
+        recent->trigger();
+        QCOMPARE(t.window.fileName(), odd);
+    }
+
+    // Another file renamed over the image, or the image removed, while it is saved:
+    // the stores went into the file that was there, the window says so, and the
+    // edits stay unsaved; the next Save writes nothing.
+    void replacedWhileSaved_data() {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("another file renamed over it") << false;
+        QTest::newRow("removed") << true;
+    }
+    void replacedWhileSaved() {
+        QFETCH(bool, removed);
+        Table t;
+        const Image image = twoLayoutImage(tools::kDemoImageLength, 27);
+        const Image other = twoLayoutImage(tools::kDemoImageLength, 28);
+        const auto path = t.open(image);
+        const auto kept = t.folder.path("kept.smc");
+        QVERIFY(::link(path.c_str(), kept.c_str()) == 0); // the file written, whatever its name
+        const auto otherPath = t.folder.write("other.smc", other);
+        t.set(4, 1, 1);
+        t.files.reset();
+        t.files.beforeCall(Call::Fsync, 1, [&] {
+            if (removed)
+                ::unlink(path.c_str());
+            else
+                ::rename(otherPath.c_str(), path.c_str());
+        });
+        QVERIFY(!t.window.save());
+        QCOMPARE(t.modals.errors().size(), 1);
+        const QString said = t.modals.errors().front();
+        QVERIFY2(said.contains("were written into the file that was at") &&
+                     said.contains("The file there now is unchanged") &&
+                     said.contains("Your edits are still unsaved."),
+                 qPrintable(said));
+        QVERIFY(!t.window.statusText().contains("Saved"));
+        QVERIFY(t.window.isWindowModified());
+        QCOMPARE(Image::load(kept).record(4)[0], std::uint8_t(1));
+        if (!removed)
+            QVERIFY(Image::load(path).bytes == other.bytes);
+        t.files.reset();
+        t.modals.clear();
+        QVERIFY(!t.window.save());
+        if (!removed)
+            QVERIFY(Image::load(path).bytes == other.bytes);
+        QVERIFY(!std::filesystem::exists(path) == removed);
+    }
+
     // A cell shows its item by name and id, says what it was when changed, and names
     // itself for assistive technology.
     void cellsShowAndMarkTheirItem() {
@@ -126,6 +247,11 @@ private slots:
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("was: Cookie (88)"));
         QVERIFY(t.window.isWindowModified());
         QVERIFY(t.window.statusText().contains("1 store changed"));
+        // Set back to what was read, it is no change to save.
+        t.set(12, 3, 88);
+        QVERIFY(!t.window.isWindowModified());
+        QVERIFY(!t.action("Save")->isEnabled());
+        QVERIFY(t.window.statusText().contains("0 stores changed"));
     }
 
     // Every change is one undo step: a cell, a paste, a Delete, a revert.
@@ -167,43 +293,154 @@ private slots:
         QCOMPARE(t.id(3, 1), 100);
         QVERIFY(t.window.isWindowModified());
         t.window.revertAll();
-        QCOMPARE(t.window.model().changedStores(), 0);
+        QCOMPARE(t.window.document().changedStores(), 0);
         QCOMPARE(undo.count(), 2);
     }
 
-    // Copy gives ids separated by tabs and lines, and a whole store a line of the
-    // text; a block pastes from the current cell on, and a bad id pastes nothing.
+    // Open and Reload start a new history: Undo never reaches the image before.
+    void undoNeverReachesAnotherImage_data() {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("open another") << false;
+        QTest::newRow("reload") << true;
+    }
+    void undoNeverReachesAnotherImage() {
+        QFETCH(bool, reload);
+        Table t;
+        const Image first = twoLayoutImage(tools::kDemoImageLength, 21);
+        const auto path = t.open(first, "first.smc");
+        t.set(30, 4, 123);
+        t.modals.saveAnswers.push_back(Modals::SaveChoice::Discard);
+        const Image second = twoLayoutImage(tools::kDemoImageLength, 22);
+        if (reload) {
+            second.save(path);
+            t.window.reload();
+        } else {
+            t.open(second, "second.smc");
+        }
+        t.window.undoStack().undo();
+        QCOMPARE(t.id(30, 4), int(second.record(30)[3]));
+        QVERIFY(!t.window.isWindowModified());
+        QVERIFY(t.window.save() == false || Image::load(t.window.fileName()).bytes == second.bytes);
+    }
+
+    // Copy gives the selected block, tab-separated; a whole store pasted on another
+    // sets it; a bad id pastes nothing and says why.
     void copyAndPasteAsSpreadsheetsDo() {
         Table t;
         Image image = twoLayoutImage(tools::kDemoImageLength);
         image.setRecord(7, {1, 2, 3, 4, 5, 6, 7});
         image.setRecord(8, {11, 12, 13, 14, 15, 16, 17});
         t.open(image);
-        QAbstractItemModel* shown = t.window.view()->model();
-        t.window.view()->selectionModel()->select(
-            QItemSelection(shown->index(7, 1), shown->index(8, 2)),
-            QItemSelectionModel::ClearAndSelect);
+        t.select(7, 1, 8, 2);
         t.window.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2\t3\n12\t13\n"));
-        t.window.view()->selectionModel()->select(
-            QItemSelection(shown->index(7, 0), shown->index(7, 6)),
-            QItemSelectionModel::ClearAndSelect);
+        t.select(7, 0, 7, 6);
         t.window.copy();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("7 1 2 3 4 5 6 7\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\t2\t3\t4\t5\t6\t7\n"));
+        t.select(30, 3, 30, 3); // anywhere in store 30
+        t.window.paste();
+        QCOMPARE(t.shown()[30], (store::Record{1, 2, 3, 4, 5, 6, 7}));
 
-        t.window.view()->setCurrentIndex(shown->index(20, 5));
-        QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\t3\n4\t5\t6\n"));
+        t.select(20, 4, 20, 4);
+        QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\n4\t5\n"));
         t.window.paste();
-        QCOMPARE(t.id(20, 6), 1);
-        QCOMPARE(t.id(20, 7), 2); // the third column falls past slot 7
-        QCOMPARE(t.id(21, 6), 4);
+        QCOMPARE(t.id(20, 5), 1);
+        QCOMPARE(t.id(21, 6), 5);
         t.modals.clear();
-        QGuiApplication::clipboard()->setText(QStringLiteral("1\t300\n"));
         const int steps = t.window.undoStack().count();
-        t.window.paste();
+        for (const char* refused : {"1\t300\n", "99 1 2 3 4 5 6 7\n", "1\t2\t3\t4\n"}) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(refused));
+            t.window.paste();
+        }
         QCOMPARE(t.window.undoStack().count(), steps);
-        QCOMPARE(t.modals.errors().size(), 1);
-        QVERIFY(t.modals.errors().front().contains("\"300\""));
+        QCOMPARE(t.modals.errors().size(), 3);
+        QVERIFY(t.modals.errors()[0].contains("There is no item \"300\""));
+        QVERIFY(t.modals.errors()[1].contains("line 1: \"99\": expected a store number"));
+        QVERIFY(t.modals.errors()[2].contains("past slot 7"));
+        for (const QString& error : t.modals.errors())
+            QVERIFY(error.endsWith("Nothing was pasted."));
+    }
+
+    // A cursor move without Shift makes the cell moved to the selection, as in a
+    // spreadsheet: Delete then sets that cell alone.
+    void aMoveWithoutShiftCollapsesTheSelection_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier);
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << int(Qt::NoModifier);
+        QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier);
+    }
+    void aMoveWithoutShiftCollapsesTheSelection() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Table t;
+        Image image(tools::kDemoImageLength);
+        for (int s = 0; s < 65; ++s)
+            image.setRecord(s, {9, 9, 9, 9, 9, 9, 9});
+        t.open(image);
+        t.select(10, 1, 12, 3);
+        t.window.view()->setFocus();
+        QTest::keyClick(t.window.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const QModelIndexList selected = t.window.view()->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front(), t.window.view()->currentIndex());
+        t.window.deleteCells();
+        int zeroed = 0;
+        for (int s = 0; s < 65; ++s)
+            for (int k = 1; k <= 7; ++k)
+                zeroed += t.id(s, k) == 0;
+        QCOMPARE(zeroed, 1);
+        // Shift extends it.
+        const bool atRight = t.window.view()->currentIndex().column() == 6;
+        QTest::keyClick(t.window.view(), atRight ? Qt::Key_Left : Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(t.window.view()->selectionModel()->selectedIndexes().size(), 2);
+    }
+
+    // A field still open is committed before a command, or keeps it from running
+    // and says why; Enter takes a part of a name that one item alone holds.
+    void anOpenFieldIsCommittedFirst() {
+        Table t;
+        const Image image = twoLayoutImage(tools::kDemoImageLength, 23);
+        const auto path = t.open(image);
+        t.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.window));
+        TableView* view = t.window.view();
+        // The field open on a cell, with text typed into it.
+        const auto typeInto = [&](int store, int slot, const QString& text) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(store, slot - 1));
+            view->edit(view->currentIndex());
+            auto* field = qobject_cast<QComboBox*>(view->indexWidget(view->currentIndex()));
+            if (field)
+                field->lineEdit()->setText(text);
+            return field;
+        };
+        // Ctrl+S with a typed value: saved with it.
+        QVERIFY(typeInto(2, 1, QStringLiteral("cookie")));
+        QVERIFY(t.window.save());
+        QCOMPARE(Image::load(path).record(2)[0], std::uint8_t(88));
+        // Enter on a name no item has: the field stays open and the status bar says why.
+        QComboBox* field = typeInto(2, 2, QStringLiteral("no such thing"));
+        QVERIFY(field);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(view->indexWidget(view->currentIndex()), field);
+        QVERIFY2(t.window.statusText().contains("No item's name holds \"no such thing\""),
+                 qPrintable(t.window.statusText()));
+        // Save refuses to run past it.
+        QVERIFY(!t.window.save());
+        QCOMPARE(Image::load(path).record(2)[1], image.record(2)[1]);
+        // Enter on a part that one item alone holds takes that item.
+        field->lineEdit()->setText(QStringLiteral("franklin"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(t.id(2, 2), 1);
+        // Quit with a typed value asks about it.
+        QVERIFY(typeInto(3, 1, QStringLiteral("$58")));
+        t.modals.saveAnswers.push_back(Modals::SaveChoice::Cancel);
+        QVERIFY(!t.window.close());
+        QCOMPARE(t.modals.questions, 1);
+        QCOMPARE(t.id(3, 1), 88);
     }
 
     // Find takes an item's id or any part of its name, or a store's name; the
@@ -256,7 +493,7 @@ private slots:
         }
         QVERIFY(Image::load(path).bytes == expected.bytes);
         QVERIFY(!t.window.isWindowModified());
-        QCOMPARE(t.window.model().changedStores(), 0);
+        QCOMPARE(t.window.document().changedStores(), 0);
         QVERIFY(t.window.statusText().contains("Saved 3 stores"));
     }
 
@@ -272,9 +509,13 @@ private slots:
         theirs.save(path);
         QVERIFY(!t.window.save());
         QCOMPARE(t.modals.errors().size(), 1);
-        QVERIFY2(t.modals.errors().front().contains("Store 10") &&
-                     t.modals.errors().front().contains("another program has changed it"),
-                 qPrintable(t.modals.errors().front()));
+        // In this window's words: its own remedies, none of the editor's.
+        const QString said = t.modals.errors().front();
+        QVERIFY2(said.contains("Store 10") && said.contains("another program has changed it") &&
+                     said.contains("File > Reload keeping my edits") &&
+                     said.contains("Nothing was written.") && !said.contains("OpenRom") &&
+                     !said.contains("Choose the store"),
+                 qPrintable(said));
         QVERIFY(Image::load(path).bytes == theirs.bytes);
         QVERIFY(t.window.isWindowModified());
         QCOMPARE(t.id(10, 1), 1);
@@ -298,45 +539,81 @@ private slots:
         const Image image = twoLayoutImage(tools::kDemoImageLength, 9);
         const auto path = t.open(image);
         const auto other = t.folder.write("other.smc", twoLayoutImage(tools::kDemoImageLength, 10));
-        QVERIFY(t.window.openFile(QString::fromStdString(other))); // nothing to ask
+        QVERIFY(t.window.openFile(other)); // nothing to ask
         QCOMPARE(t.modals.questions, 0);
-        t.window.openFile(QString::fromStdString(path));
+        t.window.openFile(path);
         t.set(1, 1, 77);
         t.modals.saveAnswers.push_back(Modals::SaveChoice(answer));
-        QCOMPARE(t.window.openFile(QString::fromStdString(other)), goesOn);
+        QCOMPARE(t.window.openFile(other), goesOn);
         QCOMPARE(t.modals.questions, 1);
         QCOMPARE(Image::load(path).record(1)[0] == 77, saved);
-        QCOMPARE(t.window.fileName().endsWith("other.smc"), goesOn);
+        QCOMPARE(t.window.fileName().ends_with("other.smc"), goesOn);
+        // File > Open asks once, before its dialog.
+        if (goesOn) {
+            t.window.openFile(path);
+            t.set(1, 2, 78);
+            t.modals.questions = 0;
+            t.modals.saveAnswers.push_back(Modals::SaveChoice::Discard);
+            t.modals.fileAnswers.push_back(QString::fromStdString(other));
+            t.action("Open...")->trigger();
+            QCOMPARE(t.modals.questions, 1);
+            QVERIFY(t.window.fileName().ends_with("other.smc"));
+        }
     }
 
-    // Applying a text or a patch sets cells as unsaved changes, as load would set the
-    // stores; a BPS patch made for another image is refused in load's words.
+    // Applying a text or a patch sets the cells of the table shown, as load would
+    // set the stores of an image that holds it; a bad text is refused in load's words,
+    // but for its hints, and a FIFO or a device at once.
     void applyingTextsAndPatches() {
         Table t;
         const Image image = twoLayoutImage(tools::kDemoImageLength, 11);
-        t.open(image);
+        const auto path = t.open(image);
         const auto text = t.folder.path("edit.txt");
-        {
-            QFile file(QString::fromStdString(text));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("quendle-stores-table 1\n5 1 2 3 4 5 6 7\n");
-        }
-        t.window.applyFile(QString::fromStdString(text));
+        writeFile(text, "quendle-stores-table 1\n5 1 2 3 4 5 6 7\n");
+        t.window.applyFile(text);
         QCOMPARE(t.id(5, 7), 7);
         QCOMPARE(t.window.undoStack().count(), 1);
         QVERIFY(t.window.isWindowModified());
 
+        // Store 6 edited, then a text that lists the file's own ids for it: the edit is
+        // set back, and Save writes nothing for store 6.
+        t.set(6, 1, std::uint8_t(image.record(6)[0] ^ 1));
+        QByteArray own = "quendle-stores-table 1\n6";
+        for (std::uint8_t id : image.record(6))
+            own += " " + QByteArray::number(id);
+        writeFile(t.folder.path("own.txt"), own + "\n");
+        t.window.applyFile(t.folder.path("own.txt"));
+        QCOMPARE(t.id(6, 1), int(image.record(6)[0]));
+        QVERIFY2(t.window.statusText().contains("1 slot set"), qPrintable(t.window.statusText()));
+
         const auto bad = t.folder.path("bad.txt");
-        {
-            QFile file(QString::fromStdString(bad));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("quendle-stores-table 1\n5 1 2 3 4 5 6 300\n");
-        }
-        t.window.applyFile(QString::fromStdString(bad));
+        writeFile(bad, "quendle-stores-table 1\n5 1 2 3 4 5 6 300\n");
+        t.window.applyFile(bad);
         QCOMPARE(t.modals.errors().size(), 1);
         QVERIFY2(t.modals.errors().front().contains("line 2: \"300\": expected an item id"),
                  qPrintable(t.modals.errors().front()));
-        QCOMPARE(t.window.undoStack().count(), 1);
+        const int steps = t.window.undoStack().count();
+
+        // No command line's hints; a FIFO refused at once; a spreadsheet's own file named.
+        t.modals.clear();
+        t.window.applyFile(path); // the image itself
+        const auto fifo = t.folder.path("pipe");
+        QVERIFY(::mkfifo(fifo.c_str(), 0600) == 0);
+        t.window.applyFile(fifo);
+        writeFile(t.folder.path("sheet.xlsx"), QByteArray("PK\x03\x04rest of a zip", 20));
+        t.window.applyFile(t.folder.path("sheet.xlsx"));
+        QCOMPARE(t.modals.errors().size(), 3);
+        QVERIFY2(t.modals.errors()[0].contains("is a ROM image, not a store table text or a patch"),
+                 qPrintable(t.modals.errors()[0]));
+        QVERIFY2(t.modals.errors()[1].contains("is a FIFO (a named pipe), not a regular file"),
+                 qPrintable(t.modals.errors()[1]));
+        QVERIFY2(t.modals.errors()[2].contains("save it as CSV"), qPrintable(t.modals.errors()[2]));
+        for (const QString& error : t.modals.errors())
+            QVERIFY2(!error.contains("load ") && error.contains("Nothing was written."),
+                     qPrintable(error));
+        t.window.compareWith(fifo);
+        QCOMPARE(t.modals.errors().size(), 4);
+        QCOMPARE(t.window.undoStack().count(), steps);
     }
 
     // Compared with a clean image, the cells that differ are marked; the patch
@@ -348,29 +625,73 @@ private slots:
         hack.setRecord(20, {9, 9, 9, 9, 9, 9, 9});
         t.open(hack, "hack.smc");
         const auto cleanPath = t.folder.write("clean.smc", clean);
-        t.window.compareWith(QString::fromStdString(cleanPath));
+        t.window.compareWith(cleanPath);
         QVERIFY(t.cell(20, 1).data(StoreTableModel::DiffersFromCleanRole).toBool());
         QVERIFY(!t.cell(21, 1).data(StoreTableModel::DiffersFromCleanRole).toBool());
         t.set(21, 1, 1);
         const auto patchPath = t.folder.path("stores.bps");
-        t.window.exportPatch(QString::fromStdString(patchPath));
+        t.window.exportPatch(patchPath);
         QVERIFY2(t.modals.errors().isEmpty(), qPrintable(t.modals.errors().join('\n')));
         Table other;
         other.open(clean, "clean.smc");
-        other.window.applyFile(QString::fromStdString(patchPath));
+        other.window.applyFile(patchPath);
         QVERIFY(other.modals.errors().isEmpty());
-        QCOMPARE(other.window.model().table(), t.window.model().table());
+        QCOMPARE(other.shown(), t.shown());
         // The BPS patch is for the clean image alone: the hack refuses it, naming the
         // patch and the byte of it at fault, and keeps its cells.
-        const store::Table shown = t.window.model().table();
-        t.window.applyFile(QString::fromStdString(patchPath));
+        const store::Table shown = t.shown();
+        t.window.applyFile(patchPath);
         QCOMPARE(t.modals.errors().size(), 1);
         QVERIFY2(t.modals.errors().front().contains("stores.bps\": byte "),
                  qPrintable(t.modals.errors().front()));
-        QCOMPARE(t.window.model().table(), shown);
-        const auto textPath = t.folder.path("stores.txt");
-        t.window.exportText(QString::fromStdString(textPath));
-        QVERIFY(QFile(QString::fromStdString(textPath)).size() > 0);
+        QCOMPARE(t.shown(), shown);
+    }
+
+    // Export text follows the name's extension as dump -o does; Export patch writes
+    // the filter's format and gives a bare name its suffix; the status names the
+    // format, and an IPS patch of an image with a copier header gets the command's
+    // note.
+    void exportsFollowTheNameAndTheFilter() {
+        Table t;
+        const Image clean = twoLayoutImage(tools::kDemoImageLength, 24);
+        t.open(clean, "hack.smc");
+        t.window.compareWith(t.folder.write("clean.smc", clean));
+        t.set(3, 3, 3);
+        const auto read = [&](const char* name) {
+            QFile file(QString::fromStdString(t.folder.path(name)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        t.window.exportText(t.folder.path("t.csv"));
+        QVERIFY(read("t.csv").startsWith("store,store name"));
+        QVERIFY(t.window.statusText().contains("Exported the CSV table to t.csv"));
+        t.window.exportText(t.folder.path("t.asm"));
+        QVERIFY(read("t.asm").contains("\nhirom\n"));
+        t.window.exportText(t.folder.path("plain"));
+        QVERIFY(read("plain.txt").startsWith("quendle-stores-table 1"));
+
+        t.modals.saveFileAnswers.push_back(
+            {QString::fromStdString(t.folder.path("bare")), QStringLiteral("IPS patches (*.ips)")});
+        t.action("Export patch...")->trigger();
+        QVERIFY(read("bare.ips").startsWith("PATCH"));
+        QVERIFY(t.window.statusText().contains("Exported the IPS patch to bare.ips"));
+        QCOMPARE(t.modals.messages().size(), 1);
+        QVERIFY2(t.modals.messages().front().contains("patchers apply it 512 bytes early"),
+                 qPrintable(t.modals.messages().front()));
+        t.modals.saveFileAnswers.push_back({QString::fromStdString(t.folder.path("bare2")),
+                                            QStringLiteral("BPS patches (*.bps)")});
+        t.action("Export patch...")->trigger();
+        QVERIFY(read("bare2.bps").startsWith("BPS1"));
+        t.modals.saveFileAnswers.push_back(
+            {QString::fromStdString(t.folder.path("t2")), QStringLiteral("CSV tables (*.csv)")});
+        t.action("Export text...")->trigger();
+        QVERIFY(read("t2.csv").startsWith("store,"));
+
+        // A folder that is not there: the refusal says that nothing was written.
+        t.modals.clear();
+        t.window.exportText(t.folder.path("no/such/folder/t.txt"));
+        QCOMPARE(t.modals.errors().size(), 1);
+        QVERIFY2(t.modals.errors().front().contains("Nothing was written."),
+                 qPrintable(t.modals.errors().front()));
     }
 
     // A changed cell's colour reads on light and dark palettes, the default blue
@@ -417,7 +738,7 @@ private slots:
         QApplication::sendEvent(&t.window, &taken);
         QVERIFY(taken.isAccepted());
         QCoreApplication::processEvents();
-        QCOMPARE(t.window.fileName(), dropped);
+        QCOMPARE(t.window.fileName(), dropped.toStdString());
         QVERIFY(t.window.statusText().contains("Without a copier header"));
     }
 
@@ -430,6 +751,7 @@ private slots:
         QTest::newRow("$") << "$58" << 88;
         QTest::newRow("as the list shows it") << "Cookie (88)" << 88;
         QTest::newRow("a name, any case") << "cookie" << 88;
+        QTest::newRow("a part one item holds") << "franklin" << 1;
         QTest::newRow("past 255") << "256" << -1;
         QTest::newRow("no such item") << "Cookies" << -1;
     }

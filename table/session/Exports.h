@@ -1,0 +1,43 @@
+#pragma once
+// The formats the table window exports, and which one a chosen file gets: the one
+// its name's extension asks for, as `quendle-stores dump -o` and `patch -o` choose,
+// else the one the file dialog's filter offered, whose suffix a bare name is given.
+
+#include "Patches.h"
+#include "StoreTable.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tablesession {
+
+enum class ExportFormat { Text, Csv, Asm, Ips, Bps };
+
+inline constexpr ExportFormat kTableFormats[] = {ExportFormat::Text, ExportFormat::Csv,
+                                                 ExportFormat::Asm};
+inline constexpr ExportFormat kPatchFormats[] = {ExportFormat::Bps, ExportFormat::Ips};
+
+// "the text", "the CSV table", "the assembler source", "the IPS patch", "the BPS patch".
+const char* formatName(ExportFormat format);
+// The suffix a bare name is given: "txt", "csv", "asm", "ips", "bps".
+const char* suffixOf(ExportFormat format);
+
+// A file to export into, and its format.
+struct ExportTarget {
+    std::string path;
+    ExportFormat format = ExportFormat::Text;
+};
+
+// The format of path among offered: the one its extension names, else chosen (the
+// dialog's filter), the suffix of which is then added to a name without one.
+ExportTarget exportTarget(std::string path, ExportFormat chosen,
+                          std::span<const ExportFormat> offered);
+
+// The table as a text, a CSV table or assembler source.
+std::string tableTextIn(ExportFormat format, const store::Table& table);
+
+// The patch format of an export format (IPS or BPS).
+patch::Format patchFormatOf(ExportFormat format);
+
+} // namespace tablesession

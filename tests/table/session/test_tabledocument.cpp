@@ -1,0 +1,304 @@
+// The table document: every change through its one door, each image with a
+// history of its own; what the cell field, a paste and an applied text or patch
+// set; and which format an export gets.
+#include "Clipboard.h"
+#include "Exports.h"
+#include "Fixtures.h"
+#include "Items.h"
+#include "Patches.h"
+#include "Strings.h"
+#include "TableDocument.h"
+#include "TableFiles.h"
+
+#include <doctest/doctest.h>
+#include <fstream>
+
+using namespace tablesession;
+using fixtures::contains;
+using fixtures::Folder;
+using store::Table;
+using tools::Image;
+
+namespace {
+
+store::ImageTable imageOf(const Table& table) {
+    store::ImageTable image;
+    image.layout = store::Layout::CopierHeader;
+    image.table = table;
+    return image;
+}
+
+Table numbered(int seed = 0) {
+    Table table{};
+    for (int s = 0; s < store::kStoreCount; ++s)
+        for (int k = 0; k < store::kSlotsPerStore; ++k)
+            table[std::size_t(s)][std::size_t(k)] = std::uint8_t(seed + s * 7 + k);
+    return table;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// Every change goes through apply(), which gives the edit that undoes it; undoing
+// it gives back the edit that redoes it, and a cell named twice ends as it was.
+TEST_CASE("theOneDoorGivesTheUndo") {
+    TableDocument document;
+    document.open("rom.smc", imageOf(numbered()));
+    const Table read = document.shown();
+    const Edit edit = document.editOf({{5, 1, 99}, {5, 2, read[5][1]}, {6, 7, 1}, {6, 7, 2}});
+    REQUIRE_EQ(edit.cells.size(), 3); // slot 2 of store 5 holds that id already
+    const Edit undo = document.apply(edit);
+    CHECK_EQ(document.shownId(5, 1), 99);
+    CHECK_EQ(document.shownId(6, 7), 2);
+    CHECK(document.isChanged(5, 1));
+    CHECK_EQ(document.changedStores(), 2);
+    const Edit redo = document.apply(undo);
+    CHECK(document.shown() == read);
+    CHECK(!document.hasChanges());
+    document.apply(redo);
+    CHECK_EQ(document.shownId(6, 7), 2);
+    // Cells outside the table are no cells.
+    CHECK(document.editOf({{65, 1, 1}, {0, 0, 1}, {0, 8, 1}, {-1, 1, 1}}).empty());
+}
+
+// A cell set back to what was read is no change; a save makes the table shown the
+// table read.
+TEST_CASE("changesAreWhatDiffersFromTheImage") {
+    TableDocument document;
+    document.open("rom.smc", imageOf(numbered()));
+    document.apply(document.editOf({{3, 3, 200}}));
+    CHECK(document.hasChanges());
+    document.apply(document.editOf({{3, 3, document.readId(3, 3)}}));
+    CHECK(!document.hasChanges());
+    document.apply(document.editOf({{3, 3, 201}}));
+    document.saved();
+    CHECK(!document.hasChanges());
+    CHECK_EQ(document.readId(3, 3), 201);
+}
+
+// An edit made on one image never reaches another: opening or reloading starts a
+// new history, and an edit of the old one changes nothing.
+TEST_CASE("eachImageHasAHistoryOfItsOwn") {
+    TableDocument document;
+    document.open("first.smc", imageOf(numbered(1)));
+    const Edit undoFirst = document.apply(document.editOf({{10, 1, 77}}));
+    for (const bool reload : {false, true}) {
+        INFO(reload);
+        if (reload)
+            document.reload(imageOf(numbered(2)));
+        else
+            document.open("second.smc", imageOf(numbered(2)));
+        const Table second = document.shown();
+        CHECK(document.apply(undoFirst).empty());
+        CHECK(document.shown() == second);
+    }
+    // Reloading keeps the clean image compared with; opening another forgets it.
+    document.compareWith("clean.smc", numbered(3));
+    document.reload(imageOf(numbered(2)));
+    CHECK(document.clean().has_value());
+    document.open("third.smc", imageOf(numbered(2)));
+    CHECK(!document.clean().has_value());
+}
+
+// The cell field takes an id in any form, a cell's text, a whole name or a part of
+// a name that one item alone holds; anything else keeps the field open and says why.
+TEST_CASE("whatATypedTextNames") {
+    struct Row {
+        const char* typed;
+        int id;              // -1: no item
+        const char* problem; // a part of the problem said
+    };
+    const Row rows[] = {
+        {"88", 88, ""},
+        {"0x58", 88, ""},
+        {" $58 ", 88, ""},
+        {"Cookie (88)", 88, ""},
+        {"cookie", 88, ""},
+        {"franklin", 1, ""},                          // one item's name holds it
+        {"256", -1, "There is no item \"256\""},      // past the last id
+        {"0x100", -1, "item ids go from 0 to 255"},   //
+        {"RIBBON", 78, ""},                           // a whole name, not a part
+        {"ribb", -1, "6 items' names hold \"ribb\""}, // several items hold it
+        {"Cookies", -1, "No item's name holds \"Cookies\""},
+        {"", -1, "Type an item's name or its id"},
+        {"a\x1b[2Jb", -1, "\\033"}, // a control is escaped in the problem
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.typed));
+        const ItemFound found = itemFor(row.typed);
+        CHECK_EQ(found.id ? int(*found.id) : -1, row.id);
+        CHECK(contains(found.problem, row.problem));
+        CHECK_EQ(found.problem.empty(), row.id >= 0);
+    }
+}
+
+// Copy puts the block that holds the selection, in the rows' shown order, an
+// unselected cell an empty field; whole stores too are blocks of ids.
+TEST_CASE("copyPutsTheSelectedBlock") {
+    const Table table = numbered();
+    CHECK_EQ(copiedText(table, {{0, 7, 2}, {0, 7, 3}, {1, 8, 2}, {1, 8, 3}}), "50\t51\n57\t58\n");
+    // Stores 3 and 9 shown one below the other (a filter hides those between).
+    CHECK_EQ(copiedText(table, {{1, 9, 1}, {0, 3, 2}}), "\t22\n63\t\n");
+    std::vector<SelectedCell> store;
+    for (int slot = 1; slot <= 7; ++slot)
+        store.push_back({4, 7, slot});
+    CHECK_EQ(copiedText(table, store), "49\t50\t51\t52\t53\t54\t55\n");
+    CHECK_EQ(copiedText(table, {}), "");
+}
+
+// A paste lands at the current cell, on the stores shown from it down; an empty
+// field leaves its cell; seven fields (whole stores) land on slot 1; lines of the
+// text set the stores they name. Anything refused sets nothing and says why.
+TEST_CASE("pasteSetsWhatTheRuleSays") {
+    struct Row {
+        const char* name;
+        std::string text;
+        int slot;                  // the current cell's slot, on store 20
+        std::vector<CellId> cells; // what is set
+        const char* problem = "";  // a part of the problem, when refused
+    };
+    const std::vector<int> shown = {20, 21, 22, 40};
+    const std::vector<Row> rows = {
+        {"a block at the cursor",
+         "1\t2\n3\t4\n",
+         5,
+         {{20, 5, 1}, {20, 6, 2}, {21, 5, 3}, {21, 6, 4}}},
+        {"on the stores shown",
+         "1\n2\n3\n4\n",
+         2,
+         {{20, 2, 1}, {21, 2, 2}, {22, 2, 3}, {40, 2, 4}}},
+        {"a leading tab keeps its column", "\t7\n", 3, {{20, 4, 7}}},
+        {"fields trimmed, not rows", " 5 \t 6\r\n", 1, {{20, 1, 5}, {20, 2, 6}}},
+        {"CR line ends", "1\r2\r", 1, {{20, 1, 1}, {21, 1, 2}}},
+        {"blanks between ids", "9 8", 6, {{20, 6, 9}, {20, 7, 8}}},
+        {"names and hex", "cookie\t$0A", 1, {{20, 1, 88}, {20, 2, 10}}},
+        {"a whole store lands on slot 1",
+         "1\t2\t3\t4\t5\t6\t7\n",
+         4,
+         {{20, 1, 1}, {20, 2, 2}, {20, 3, 3}, {20, 4, 4}, {20, 5, 5}, {20, 6, 6}, {20, 7, 7}}},
+        {"text lines set their stores",
+         "5 1 2 3 4 5 6 7\n",
+         3,
+         {{5, 1, 1}, {5, 2, 2}, {5, 3, 3}, {5, 4, 4}, {5, 5, 5}, {5, 6, 6}, {5, 7, 7}}},
+        {"a dump's line, with its comment",
+         " 6 1 1 1 1 1 1 1  # name | a | b\n",
+         1,
+         {{6, 1, 1}, {6, 2, 1}, {6, 3, 1}, {6, 4, 1}, {6, 5, 1}, {6, 6, 1}, {6, 7, 1}}},
+        {"store 99", "99 1 2 3 4 5 6 7\n", 1, {}, "line 1: \"99\": expected a store number"},
+        {"eight ids", "5 1 2 3 4 5 6 7 8\n", 1, {}, "line 1: \"8\""},
+        {"a bad id in a line", "5 1 2 3 x 5 6 7\n", 1, {}, "line 1: \"x\""},
+        {"a bad id in a block", "1\t300\n", 1, {}, "There is no item \"300\""},
+        {"past slot 7", "1\t2\t3\n", 6, {}, "would reach past slot 7"},
+        {"past the last row shown", "1\n2\n3\n4\n5\n", 1, {}, "only 4 are shown"},
+        {"nothing", "\n\n", 1, {}},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        const Pasted pasted = pastedCells(row.text, shown, row.slot);
+        CHECK(pasted.cells == row.cells);
+        CHECK(contains(pasted.problem, row.problem));
+        CHECK_EQ(pasted.problem.empty(), std::string_view(row.problem).empty());
+        if (!pasted.problem.empty())
+            CHECK(contains(pasted.problem, "Nothing was pasted."));
+    }
+}
+
+// A clipboard larger than any text of the table is refused before it is read.
+TEST_CASE("aHugeClipboardIsRefused") {
+    const std::string huge(kLargestPaste + 1, '1');
+    const Pasted pasted = pastedCells(huge, {0}, 1);
+    CHECK(pasted.cells.empty());
+    CHECK(contains(pasted.problem, "more than any store table text"));
+}
+
+// An export's format is its name's extension's, else the filter's, whose suffix a
+// bare name gets.
+TEST_CASE("anExportsFormat") {
+    struct Row {
+        const char* path;
+        ExportFormat chosen;
+        const char* written;
+        ExportFormat format;
+    };
+    const Row tables[] = {
+        {"/x/t.csv", ExportFormat::Text, "/x/t.csv", ExportFormat::Csv},
+        {"/x/t.ASM", ExportFormat::Text, "/x/t.ASM", ExportFormat::Asm},
+        {"/x/t", ExportFormat::Csv, "/x/t.csv", ExportFormat::Csv},
+        {"/x.d/t", ExportFormat::Text, "/x.d/t.txt", ExportFormat::Text},
+        {"/x/t.dat", ExportFormat::Asm, "/x/t.dat", ExportFormat::Asm},
+    };
+    for (const Row& row : tables) {
+        INFO(std::string(row.path));
+        const ExportTarget target = exportTarget(row.path, row.chosen, kTableFormats);
+        CHECK_EQ(target.path, row.written);
+        CHECK(target.format == row.format);
+    }
+    const Row patches[] = {
+        {"/x/p", ExportFormat::Ips, "/x/p.ips", ExportFormat::Ips},
+        {"/x/p.bps", ExportFormat::Ips, "/x/p.bps", ExportFormat::Bps},
+        {"/x/p.ips", ExportFormat::Bps, "/x/p.ips", ExportFormat::Ips},
+    };
+    for (const Row& row : patches) {
+        INFO(std::string(row.path));
+        const ExportTarget target = exportTarget(row.path, row.chosen, kPatchFormats);
+        CHECK_EQ(target.path, row.written);
+        CHECK(target.format == row.format);
+    }
+    CHECK(contains(tableTextIn(ExportFormat::Csv, numbered()), "store,store name"));
+    CHECK(contains(tableTextIn(ExportFormat::Asm, numbered()), "org $"));
+    CHECK(tableTextIn(ExportFormat::Text, numbered()).starts_with("quendle-stores-table 1"));
+}
+
+// A text or a patch applied sets the table shown, as load would set an image that
+// holds it: an edit of the text's own store is set back, and another program's
+// change of the file never shows up as applied.
+TEST_CASE("appliedToTheTableShown") {
+    for (const auto& layout : fixtures::kLayoutRows) {
+        INFO(layout.name);
+        Folder folder;
+        ScriptedFileOps files;
+        const Image image = Image::random(3, layout.length);
+        const std::string path = folder.write("rom.smc", image);
+        TableDocument document;
+        document.open(path, tablefiles::readImage(files, path));
+        const Table asRead = document.shown();
+        document.apply(document.editOf({{5, 1, std::uint8_t(asRead[5][0] ^ 1)}}));
+
+        // A text whose line for store 5 holds the file's own ids.
+        std::string line = "quendle-stores-table 1\n5";
+        for (std::uint8_t id : asRead[5])
+            line += " " + std::to_string(id);
+        writeFile(folder.path("own.txt"), line + "\n");
+        Table applied = tablefiles::applied(files, document, folder.path("own.txt"));
+        CHECK(applied == asRead);
+        CHECK_EQ(document.editTo(applied).cells.size(), 1);
+
+        // Another program changes store 7 in the file. Patches of store 9, made from a
+        // clean copy of the image as read, leave store 7 as shown.
+        Image theirs = image;
+        auto record = theirs.record(7);
+        record[0] ^= 0x40;
+        theirs.setRecord(7, record);
+        theirs.save(path);
+        Table target = asRead;
+        target[9] = {1, 2, 3, 4, 5, 6, 7};
+        const std::string clean = folder.write("clean.smc", image);
+        tablefiles::exportPatch(files, clean, folder.path("stores.ips"), patch::Format::Ips, target,
+                                {});
+        tablefiles::exportPatch(files, clean, folder.path("stores.bps"), patch::Format::Bps, target,
+                                {});
+        applied = tablefiles::applied(files, document, folder.path("stores.ips"));
+        CHECK(applied[5] == document.shown()[5]); // the edit stays
+        CHECK(applied[7] == asRead[7]);
+        CHECK(applied[9] == target[9]);
+        // A BPS patch checks the whole image as the window shows it: with store 5
+        // edited it is not the clean image, and the patch is refused; set back, it is.
+        CHECK_THROWS_AS(tablefiles::applied(files, document, folder.path("stores.bps")),
+                        store::FileError);
+        document.apply(document.editTo(asRead));
+        CHECK(tablefiles::applied(files, document, folder.path("stores.bps")) == target);
+    }
+}
