@@ -1,5 +1,7 @@
 #include "Invocation.h"
 
+#include <algorithm>
+
 #include "ErrorLine.h"
 #include "Quoting.h"
 
@@ -38,7 +40,22 @@ void Invocation::sayTryHelp() {
 Input Invocation::read(const std::string& name, unsigned accepts) {
     Input input = readInput(ops_, name, streams_.input, accepts);
     inputs_.push_back(input.identity);
+    if (input.kind == InputKind::Image)
+        noteLayout(name, input.image.layout);
     return input;
+}
+
+void Invocation::noteLayout(const std::string& name, store::Layout layout) {
+    if ((layout != store::Layout::OtherSize && layout != store::Layout::OtherSizeNoHeader) ||
+        std::find(noted_.begin(), noted_.end(), name) != noted_.end())
+        return;
+    noted_.push_back(name);
+    say("note: " + nameOf(name) +
+        (layout == store::Layout::OtherSize
+             ? " is of neither layout's size; it is read at the positions of an image with a "
+               "512-byte copier header"
+             : " is of neither layout's size, and its internal header lies where an image "
+               "without a copier header has it; it is read at that layout's positions"));
 }
 
 TableText Invocation::parseText(const std::string& name, const std::string& bytes) {
@@ -77,7 +94,9 @@ store::TableChange Invocation::readImageChange(
     const std::string& name,
     const std::function<store::Table(const store::ImageFile&, const store::Table&)>& change) {
     try {
-        return store::readTableChange(ops_, name, change);
+        store::TableChange read = store::readTableChange(ops_, name, change);
+        noteLayout(name, read.image.layout);
+        return read;
     } catch (const FileError&) {
         refuseShortFileByItsKind(name);
         throw;
@@ -89,6 +108,7 @@ store::ImageFile Invocation::openImage(const std::string& name) {
         store::ImageFile image =
             store::ImageFile::open(ops_, name, store::ImageFile::Access::ReadOnly);
         rememberInput(image.identity());
+        noteLayout(name, image.layout());
         return image;
     } catch (const FileError& error) {
         refuseShortFileByItsKind(name);

@@ -85,11 +85,15 @@ private:
     // Refuses name by what it is when it is a regular file too short to be an image
     // (a text or a patch given in an image's place); else does nothing.
     void refuseShortFileByItsKind(const std::string& name);
+    // Says, once for each image, which positions an image of neither layout's size
+    // was read at.
+    void noteLayout(const std::string& name, store::Layout layout);
 
     store::FileOps& ops_;
     StandardStreams streams_;
     CheckedWriter out_;
     std::vector<store::FileIdentity> inputs_;
+    std::vector<std::string> noted_; // the images whose positions were said
 };
 
 } // namespace cli

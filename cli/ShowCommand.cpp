@@ -17,6 +17,9 @@ const char* layoutLine(store::Layout layout) {
         return "512-byte copier header";
     case store::Layout::NoHeader:
         return "no copier header";
+    case store::Layout::OtherSizeNoHeader:
+        return "a size of neither layout, read as without a copier header (where its internal "
+               "header lies)";
     case store::Layout::OtherSize:
         break;
     }

@@ -58,18 +58,20 @@ ImageFile ImageFile::open(FileOps& ops, const std::string& path, Access access) 
         ops.close(fd);
         throw FileError(Failure::NotRegularFile, path);
     }
+    Layout layout = Layout::OtherSize;
     try {
-        layoutHoldingTable(path, info.size);
+        layout = layoutHoldingTable(path, info.size, layoutOfImage(ops, path, fd, info.size));
     } catch (const FileError&) {
         ops.close(fd);
         throw;
     }
-    return ImageFile(ops, path, fd, FileIdentity::of(info), info.size);
+    return ImageFile(ops, path, fd, FileIdentity::of(info), info.size, layout);
 }
 
-ImageFile::ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length)
+ImageFile::ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length,
+                     Layout layout)
     : ops_(&ops), path_(std::move(path)), fd_(fd), identity_(identity), length_(length),
-      layout_(layoutOfSize(length)) {}
+      layout_(layout) {}
 
 ImageFile::ImageFile(ImageFile&& other) noexcept
     : ops_(other.ops_), path_(std::move(other.path_)), fd_(other.fd_), identity_(other.identity_),
@@ -82,9 +84,40 @@ ImageFile::~ImageFile() {
         ops_->close(fd_);
 }
 
-Layout layoutHoldingTable(const std::string& name, Position length) {
-    const Layout layout = layoutOfSize(length);
-    if (holdsTable(length))
+namespace {
+
+// The bytes from the checksum pair of an image with a copier header to the end of
+// the pair of one without, which one read takes.
+constexpr Position kPairsFirst = checksumPairFirst(Layout::NoHeader);
+constexpr Position kPairsLast = checksumPairFirst(Layout::CopierHeader) + kChecksumPairBytes - 1;
+constexpr std::size_t kPairsBytes = std::size_t(kPairsLast - kPairsFirst + 1);
+
+Layout layoutOfPairs(std::span<const std::uint8_t> pairs, Position length) {
+    const auto pairAt = [&](Layout layout) {
+        return isChecksumPair(pairs.subspan(std::size_t(checksumPairFirst(layout) - kPairsFirst),
+                                            std::size_t(kChecksumPairBytes)));
+    };
+    return layoutOf(length, pairAt(Layout::CopierHeader), pairAt(Layout::NoHeader));
+}
+
+} // namespace
+
+Layout layoutOfImage(FileOps& ops, const std::string& name, int fd, Position length) {
+    if (layoutOfSize(length) != Layout::OtherSize || length < kPairsLast)
+        return layoutOfSize(length);
+    std::array<std::uint8_t, kPairsBytes> pairs{};
+    readAllOf(ops, name, fd, kPairsFirst, pairs);
+    return layoutOfPairs(pairs, length);
+}
+
+Layout layoutOfImageStart(std::span<const std::uint8_t> start, Position length) {
+    if (layoutOfSize(length) != Layout::OtherSize || Position(start.size()) < kPairsLast)
+        return layoutOfSize(length);
+    return layoutOfPairs(start.subspan(std::size_t(kPairsFirst - 1), kPairsBytes), length);
+}
+
+Layout layoutHoldingTable(const std::string& name, Position length, Layout layout) {
+    if (length >= minimumLength(layout))
         return layout;
     FileError error(Failure::TooShort, name);
     error.length = length;

@@ -18,9 +18,17 @@
 
 namespace store {
 
-// The layout of an image of length bytes, the file name names; throws FileError
-// when the file is too short to hold the table where that layout puts it.
-Layout layoutHoldingTable(const std::string& name, Position length);
+// The layout of an image of length bytes, open on fd (a file that reads by
+// position): its size's, or for a size of neither, the one its internal header's
+// checksum pair tells (store/StoreTable.h). Throws FileError when a read fails.
+Layout layoutOfImage(FileOps& ops, const std::string& name, int fd, Position length);
+// The same of an image of length bytes whose first bytes are start (at least up to
+// the farther checksum pair's end, when the image reaches it).
+Layout layoutOfImageStart(std::span<const std::uint8_t> start, Position length);
+
+// layout, when an image of length bytes, the file name names, holds the whole
+// table where layout puts it; else throws FileError (TooShort).
+Layout layoutHoldingTable(const std::string& name, Position length, Layout layout);
 
 using MarkerBytes = std::array<std::uint8_t, kMarkerPositions.size()>;
 
@@ -48,7 +56,7 @@ public:
     const std::string& path() const { return path_; }
     FileIdentity identity() const { return identity_; }
     Position length() const { return length_; } // as seen when opened
-    Layout layout() const { return layout_; }   // told from that length
+    Layout layout() const { return layout_; }   // told from that length (and header)
 
     // The file's length now (it may have changed since the open). Throws FileError.
     Position currentLength() const;
@@ -84,7 +92,8 @@ public:
     void close();
 
 private:
-    ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length);
+    ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length,
+              Layout layout);
 
     FileOps* ops_;
     std::string path_;

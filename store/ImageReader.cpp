@@ -39,7 +39,7 @@ ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string
     }
     ImageTable image;
     image.length = length;
-    image.layout = layoutHoldingTable(name, length);
+    image.layout = layoutHoldingTable(name, length, layoutOfImageStart(kept, length));
     image.table = tableFromBytes(
         std::span<const std::uint8_t>(kept).subspan(std::size_t(tableFirst(image.layout) - 1)));
     return image;
@@ -55,7 +55,8 @@ ImageTable readImageTable(FileOps& ops, const std::string& name, int fd, const F
         throw FileError(Failure::Refused, name, "is a character device, not a ROM image");
     if (S_ISREG(status.mode)) {
         image.length = status.size;
-        image.layout = layoutHoldingTable(name, image.length);
+        image.layout =
+            layoutHoldingTable(name, image.length, layoutOfImage(ops, name, fd, image.length));
         image.table = readTableAt(ops, name, fd, image.layout);
     } else {
         image = readStream(ops, name, fd, start);

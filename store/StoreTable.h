@@ -72,12 +72,14 @@ constexpr Position slotPosition(int store, int slot) {
 
 // The positions above are those of an image with a 512-byte copier header in front
 // of the game's data, as older dumps have. Most dumps have no header: the same game
-// bytes lie 512 bytes earlier. An image's layout is told from its size alone, when
-// it is read.
+// bytes lie 512 bytes earlier. An image's layout is told from its size when it is
+// read; an image of neither layout's size, from where its internal header lies.
 enum class Layout {
-    CopierHeader, // a multiple of 1024 bytes plus 512: the positions above
-    NoHeader,     // a whole number of 32 KiB banks: every position 512 bytes earlier
-    OtherSize,    // any other size: the positions above, as they stand
+    CopierHeader,      // a multiple of 1024 bytes plus 512: the positions above
+    NoHeader,          // a whole number of 32 KiB banks: every position 512 bytes earlier
+    OtherSize,         // any other size: the positions above, as they stand
+    OtherSizeNoHeader, // any other size, whose internal header lies where an image
+                       // without a copier header has it: every position 512 bytes earlier
 };
 
 inline constexpr Position kCopierHeaderBytes = 512;
@@ -94,7 +96,8 @@ constexpr Layout layoutOfSize(Position size) {
 
 // How many bytes earlier than the positions above a layout holds the game's bytes.
 constexpr Position layoutShift(Layout layout) {
-    return layout == Layout::NoHeader ? kCopierHeaderBytes : 0;
+    return layout == Layout::NoHeader || layout == Layout::OtherSizeNoHeader ? kCopierHeaderBytes
+                                                                             : 0;
 }
 
 // The bytes of a copier header in front of an image of layout (0 when it has none).
@@ -118,6 +121,32 @@ constexpr Position markerFirst(Layout layout) {
 constexpr bool inTable(Layout layout, Position p) {
     return p >= tableFirst(layout) && p <= tableLast(layout);
 }
+// The game's internal header holds its checksum's complement and its checksum, two
+// 16-bit words, low byte first, that sum to 0xFFFF. In an image of neither layout's
+// size, a valid pair where one layout puts it, and none where the other does, tells
+// the layout.
+inline constexpr Position kChecksumPair = 0x101DC + 1; // the complement's first byte
+inline constexpr Position kChecksumPairBytes = 4;
+inline constexpr unsigned kChecksumSum = 0xFFFF;
+constexpr Position checksumPairFirst(Layout layout) {
+    return kChecksumPair - layoutShift(layout);
+}
+// Whether four bytes, from the complement's first, are a valid pair.
+constexpr bool isChecksumPair(std::span<const std::uint8_t> bytes) {
+    const unsigned complement = bytes[0] | unsigned(bytes[1]) << 8;
+    const unsigned checksum = bytes[2] | unsigned(bytes[3]) << 8;
+    return complement + checksum == kChecksumSum;
+}
+// The layout of an image of size bytes, of which the places of the two layouts hold a
+// valid checksum pair or not: its size's, else the one place's that holds one, else
+// the positions above.
+constexpr Layout layoutOf(Position size, bool pairWithHeader, bool pairWithoutHeader) {
+    const Layout bySize = layoutOfSize(size);
+    if (bySize != Layout::OtherSize)
+        return bySize;
+    return pairWithoutHeader && !pairWithHeader ? Layout::OtherSizeNoHeader : Layout::OtherSize;
+}
+
 // The shortest image of layout that holds the whole table.
 constexpr Position minimumLength(Layout layout) {
     return tableLast(layout);
@@ -134,6 +163,8 @@ constexpr const char* layoutName(Layout layout) {
         return "an image with a 512-byte copier header";
     case Layout::NoHeader:
         return "an image without a copier header";
+    case Layout::OtherSizeNoHeader:
+        return "an image of neither layout's size, read as one without a copier header";
     case Layout::OtherSize:
         break;
     }
@@ -152,6 +183,9 @@ static_assert(tableLast(Layout::NoHeader) == 0x15787F + 1);
 static_assert(markerFirst(Layout::NoHeader) == 0xFFD0 + 1);
 // The two layouts' tables never overlap, so a byte of either belongs to one alone.
 static_assert(tableLast(Layout::NoHeader) < kTableFirst);
+static_assert(checksumPairFirst(Layout::NoHeader) == 0xFFDC + 1);
+// The two places of the checksum pair lie well before the table, and read in one.
+static_assert(checksumPairFirst(Layout::CopierHeader) + kChecksumPairBytes < kTableFirst);
 // The marker bytes follow one another, so that one read takes all three.
 static_assert(kMarkerPositions[1] == kMarkerPositions[0] + 1 &&
               kMarkerPositions[2] == kMarkerPositions[1] + 1);

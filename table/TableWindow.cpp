@@ -75,6 +75,23 @@ ExportFormat formatOfFilter(const char* filters, const QString& chosen,
     return found >= 0 && std::size_t(found) < N ? formats[found] : formats[0];
 }
 
+// The layout as the status bar names it; an image of neither layout's size says
+// which positions it was read at.
+QString layoutText(store::Layout layout) {
+    switch (layout) {
+    case store::Layout::CopierHeader:
+        return QObject::tr("With a 512-byte copier header");
+    case store::Layout::NoHeader:
+        return QObject::tr("Without a copier header");
+    case store::Layout::OtherSizeNoHeader:
+        return QObject::tr("Of neither layout's size: read as without a copier header, where "
+                           "its internal header lies");
+    case store::Layout::OtherSize:
+        break;
+    }
+    return QObject::tr("Of neither layout's size: read as with a 512-byte copier header");
+}
+
 // "1 slot", "2 slots".
 QString counted(qsizetype count, const char* one, const char* many) {
     return count == 1 ? QStringLiteral("1 %1").arg(QLatin1String(one))
@@ -276,11 +293,7 @@ void TableWindow::updateStatus() {
         layoutLabel_->setText(tr("No image open"));
         changesLabel_->clear();
     } else {
-        const store::Layout layout = document_.read().layout;
-        layoutLabel_->setText(layout == store::Layout::CopierHeader
-                                  ? tr("With a 512-byte copier header")
-                              : layout == store::Layout::NoHeader ? tr("Without a copier header")
-                                                                  : tr("Of neither layout's size"));
+        layoutLabel_->setText(layoutText(document_.read().layout));
         changesLabel_->setText(
             tr("%1 changed").arg(counted(document_.changedStores(), "store", "stores")));
     }

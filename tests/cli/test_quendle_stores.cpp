@@ -306,7 +306,31 @@ TEST_CASE("show") {
                                  std::sregex_iterator()),
                    65);
         REQUIRE_EQ(run({"show", at(folder, "rom.smc"), "65"}).status, kTrouble);
+        // Standard error says once which positions an image of neither layout's
+        // size was read at, and nothing for the others.
+        const std::string note = "quendle-stores: note: \"" + at(folder, "rom.smc") +
+                                 "\" is of neither layout's size; it is read at the positions "
+                                 "of an image with a 512-byte copier header\n";
+        const bool otherSize = image.layout() == store::Layout::OtherSize;
+        REQUIRE_EQ(one.err, otherSize ? note : "");
+        REQUIRE_EQ(run({"diff", at(folder, "rom.smc"), at(folder, "rom.smc")}).err,
+                   otherSize ? note : "");
     }
+    // Its internal header where a header-less image has it: read there, and said so.
+    Folder folder;
+    Image odd = Image::random(11, store::kTableLast);
+    const store::Position pair = store::checksumPairFirst(store::Layout::NoHeader);
+    odd.set(pair, 0x00), odd.set(pair + 1, 0x10), odd.set(pair + 2, 0xFF), odd.set(pair + 3, 0xEF);
+    odd.setRecord(5, {1, 2, 3, 4, 5, 6, 7}); // at the headered positions
+    odd.save(at(folder, "odd.bin"));
+    const Outcome shown = run({"show", at(folder, "odd.bin"), "5"});
+    REQUIRE_MESSAGE(shown.out.starts_with("image: a size of neither layout, read as without a "
+                                          "copier header"),
+                    shown.out);
+    REQUIRE_MESSAGE(fixtures::contains(shown.err, "its internal header lies where an image without "
+                                                  "a copier header has it"),
+                    shown.err);
+    REQUIRE(!fixtures::contains(shown.out, "     1    1  Franklin badge"));
 }
 
 // --help anywhere before "--" prints the command's help, whatever else the words

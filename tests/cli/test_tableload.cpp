@@ -11,9 +11,13 @@
 #include "TableLoad.h"
 #include "TableText.h"
 
+#include <algorithm>
 #include <doctest/doctest.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace store;
 using cli::lineFor;
@@ -95,9 +99,133 @@ TEST_CASE_FIXTURE(TableLoadSuite, "readsTheWholeTableInOneRead") {
         REQUIRE_EQ(read.length, Position(length));
         for (int s = 0; s < kStoreCount; ++s)
             REQUIRE(read.table[s] == image.record(s));
-        // Four calls: open, its size, one read of the 455 bytes, close.
-        REQUIRE_EQ(files_.log,
-                   (std::vector<Call>{Call::Open, Call::Fstat, Call::Pread, Call::Close}));
+        // Four calls: open, its size, one read of the 455 bytes, close; an image of
+        // neither layout's size first reads where its internal header may lie.
+        if (image.layout() == Layout::OtherSize)
+            REQUIRE_EQ(files_.log, (std::vector<Call>{Call::Open, Call::Fstat, Call::Pread,
+                                                      Call::Pread, Call::Close}));
+        else
+            REQUIRE_EQ(files_.log,
+                       (std::vector<Call>{Call::Open, Call::Fstat, Call::Pread, Call::Close}));
+    }
+}
+
+// An image of neither layout's size is read where its internal header's checksum
+// pair lies, when exactly one of the two places holds a valid one; else at the
+// positions of an image with a copier header, as before.
+TEST_CASE_FIXTURE(TableLoadSuite, "anImageOfNeitherSizeByItsInternalHeader") {
+    struct Row {
+        std::string name;
+        bool pairWithHeader, pairWithoutHeader;
+        Layout layout;
+    };
+    const Row rows[] = {
+        {"a pair where a header-less image has it", false, true, Layout::OtherSizeNoHeader},
+        {"a pair where a headered image has it", true, false, Layout::OtherSize},
+        {"pairs at both places", true, true, Layout::OtherSize},
+        {"no pair", false, false, Layout::OtherSize},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        Image image = Image::random(31, kTableLast + 100);
+        const auto setPair = [&](Layout at, bool valid) {
+            const Position first = checksumPairFirst(at);
+            image.set(first, 0x34), image.set(first + 1, 0x12);
+            image.set(first + 2, 0xCB), image.set(first + 3, valid ? 0xED : 0xEE);
+        };
+        setPair(Layout::CopierHeader, row.pairWithHeader);
+        setPair(Layout::NoHeader, row.pairWithoutHeader);
+        const std::string path = folder_.write("odd.bin", image);
+        const ImageTable read = readImageTableOf(files_, path);
+        REQUIRE_EQ(read.layout, row.layout);
+        for (int s : {0, 33, 64})
+            for (int k : {1, 7})
+                REQUIRE_EQ(read.table[s][k - 1], image.at(slotPosition(row.layout, s, k)));
+        // A load writes where it read.
+        loadStores(files_, path, listedStores());
+        Image expected = image;
+        for (const ListedStore& store : listedStores())
+            for (int k = 1; k <= 7; ++k)
+                expected.set(slotPosition(row.layout, store.store, k), store.ids[k - 1]);
+        REQUIRE(Image::load(path).bytes == expected.bytes);
+    }
+}
+
+// Two of our programs never interleave a save's check and write: the image is
+// locked from the open for writing to the close. A save waits for another's lock,
+// and refuses, writing nothing, when it is not let go.
+TEST_CASE_FIXTURE(TableLoadSuite, "savesHoldALock") {
+    const Image image = Image::random(32);
+    const std::string path = folder_.write("rom.smc", image);
+    files_.reset();
+    loadStores(files_, path, listedStores());
+    const auto lock = std::find(files_.log.begin(), files_.log.end(), Call::Lock);
+    REQUIRE(lock != files_.log.end());
+    // Taken after the open for writing, before the bytes are checked.
+    const auto pwrite = std::find(files_.log.begin(), files_.log.end(), Call::Pwrite);
+    REQUIRE(lock < pwrite);
+    REQUIRE_EQ(std::count(lock, pwrite, Call::Pread), 3); // the three runs checked
+
+    // Another holds the lock for a moment: the save waits, then writes.
+    const Image fresh = Image::random(33);
+    fresh.save(path);
+    const int holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    REQUIRE(holder >= 0);
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    REQUIRE_EQ(::fcntl(holder, F_OFD_SETLK, &held), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::usleep(300 * 1000);
+        ::_exit(0); // its copy of the descriptor goes; the parent's keeps the lock
+    }
+    ::close(holder); // the lock is the child's alone now, until it ends
+    loadStores(files_, path, listedStores());
+    ::waitpid(child, nullptr, 0);
+    REQUIRE(Image::load(path).bytes == loaded(fresh, listedStores()).bytes);
+
+    // Held on: refused after the wait, nothing written.
+    fresh.save(path);
+    const int keeper = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    REQUIRE_EQ(::fcntl(keeper, F_OFD_SETLK, &held), 0);
+    const std::string said = failure(path);
+    ::close(keeper);
+    REQUIRE_MESSAGE(fixtures::contains(said, "cannot lock it to write it: another program is "
+                                             "saving it and still holds its lock"),
+                    said);
+    REQUIRE_MESSAGE(fixtures::contains(said, "nothing was written"), said);
+    REQUIRE(Image::load(path).bytes == fresh.bytes);
+}
+
+// Another file renamed over the image, or the image removed, between the check and
+// the end of the load: the stores went into the file that was there, and the line
+// says so rather than that the load was done.
+TEST_CASE_FIXTURE(TableLoadSuite, "replacedWhileLoaded") {
+    for (const bool removed : {false, true}) {
+        INFO(removed);
+        const Image image = Image::random(34);
+        const Image other = Image::random(35);
+        const std::string path = folder_.write("rom.smc", image);
+        const std::string kept = folder_.path("kept.smc");
+        std::filesystem::remove(kept);
+        REQUIRE_EQ(::link(path.c_str(), kept.c_str()), 0);
+        const std::string otherPath = folder_.write("other.smc", other);
+        files_.reset();
+        files_.beforeCall(Call::Fsync, 1, [&] {
+            if (removed)
+                ::unlink(path.c_str());
+            else
+                ::rename(otherPath.c_str(), path.c_str());
+        });
+        const std::string said = failure(path);
+        REQUIRE_MESSAGE(fixtures::contains(said, "stores 3 to 5, 20, 64 were written into the file "
+                                                 "that was at this path when the load began"),
+                        said);
+        REQUIRE_MESSAGE(fixtures::contains(said, "the file there now is unchanged"), said);
+        REQUIRE(Image::load(kept).bytes == loaded(image, listedStores()).bytes);
+        if (!removed)
+            REQUIRE(Image::load(path).bytes == other.bytes);
     }
 }
 

@@ -30,9 +30,11 @@ using Fault = ScriptedFileOps::Fault;
 namespace {
 
 const QString kSaved = QStringLiteral("saved current store");
-// The walk's image: a little past the table's end (the positions of an image with a
-// copier header), or 43 banks without one, the fewest that hold the table.
-constexpr std::int64_t kImageLength = store::kTableLast + 4096;
+// The walk's image: 1375 KiB after a copier header, or 43 banks without one, the
+// fewest that hold the table.
+constexpr std::int64_t kImageLength = 1375 * store::kHeaderedSizeUnit + store::kCopierHeaderBytes;
+static_assert(store::layoutOfSize(kImageLength) == store::Layout::CopierHeader &&
+              kImageLength >= store::kTableLast);
 constexpr std::int64_t kHeaderlessLength = 43 * store::kBankBytes;
 constexpr std::int64_t kTruncatedLength = 1000000;
 
