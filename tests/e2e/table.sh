@@ -79,7 +79,51 @@ run_layout() { # run_layout NAME FIRST-POSITION MAKEIMAGE-OPTIONS...
     wait "$app" || fail "$name: the program ended with status $?"
 }
 
+# run_path TITLE-REGEX PATH FILE: opens PATH as given on the command line, sets store
+# 0's slot 1 to 7 and saves; FILE, the file the kernel opens for PATH, must hold it.
+run_path() {
+    local title="$1" path="$2" file="$3"
+    cp "$file" "$work/original"
+    QT_XCB_NO_XI2=1 QT_QPA_PLATFORMTHEME= QT_QPA_PLATFORM=xcb "$program" "$path" \
+        >"$work/table-path.log" 2>&1 &
+    app=$!
+    pids+=($app)
+    local main
+    main="$(wait_window "^$title - Quendle store table\$")"
+    wait_active "$main"
+    keys ctrl+Home
+    type_into_cell 7
+    wait_window "^$title\\* - Quendle store table\$" >/dev/null
+    keys ctrl+s
+    wait_window "^$title - Quendle store table\$" >/dev/null
+    local got expected
+    got="$(changes "$work/original" "$file")"
+    expected="$(slot1 0 "$table_first_with_header"):7"
+    [ "$got" = "$expected" ] || fail "$path: after the Save, changed bytes '$got', not '$expected'"
+    keys ctrl+q
+    for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+    wait "$app" || fail "$path: the program ended with status $?"
+}
+
 run_layout rom.smc "$table_first_with_header"
 run_layout plain.sfc $((table_first_with_header - 512)) --no-header
+
+# A ".." after a symbolic link is the kernel's to follow: dir/link/../img.smc is
+# other/img.smc, not dir/img.smc.
+mkdir -p "$work/tree/dir" "$work/tree/other/deep"
+ln -s ../other/deep "$work/tree/dir/link"
+"$makeimage" "$work/tree/other/img.smc" >/dev/null
+cp "$work/tree/other/img.smc" "$work/tree/dir/img.smc"
+cp "$work/tree/dir/img.smc" "$work/decoy"
+(cd "$work/tree" && run_path 'img\.smc' dir/link/../img.smc "$work/tree/other/img.smc")
+cmp -s "$work/decoy" "$work/tree/dir/img.smc" || fail "dir/img.smc, which the path does not name, changed"
+echo "a '..' after a link: saved into the file the kernel opens"
+
+# A name that is no UTF-8 keeps its bytes, and is shown escaped.
+odd="$work/x"$'\xff'".smc"
+"$makeimage" "$odd" >/dev/null
+run_path 'x\\xFF\.smc' "$odd" "$odd"
+[ ! -e "$work/x"$'\xef\xbf\xbd'".smc" ] || fail "the name was folded into another one"
+echo "a name that is no UTF-8: saved into it"
 
 echo "table e2e: 1 passed, 0 failed"
