@@ -456,6 +456,15 @@ std::vector<RefusalsRow> refusals_rows() {
                     "cut.ips\": is an IPS patch cut short: it holds 3 bytes, not even its header"});
     rows.push_back({"an empty .bps file", Words{"load", "@rom", "@empty.bps"},
                     "empty.bps\": is a BPS patch cut short: it holds 0 bytes"});
+    // A file that is plainly no text, given as one, is named in one line.
+    rows.push_back({"a spreadsheet's own file", Words{"load", "@rom", "@sheet.xlsx"},
+                    "sheet.xlsx\": is a zip file, as a spreadsheet's own files (ODS, XLSX) are, "
+                    "not a store table text; save it as CSV and give that; nothing was written\n"});
+    rows.push_back({"a UTF-16 text", Words{"diff", "@utf16.txt", "@rom"}, "is a text in UTF-16"});
+    rows.push_back({"dump's assembler source", Words{"load", "@rom", "@stores.asm"},
+                    "stores.asm\": is assembler source"});
+    rows.push_back({"a text of CR line ends that lists no store", Words{"load", "@rom", "@cr.txt"},
+                    "cr.txt:2: expected a line that lists a store"});
     rows.push_back({"an -o of another patch format",
                     Words{"patch", "@rom", "@rom", "-o", "@out.ups"},
                     "names a patch of another format (.ups)"});
@@ -482,6 +491,11 @@ TEST_CASE("refusals") {
         writeFile(at(folder, "cut.ips"), std::string("PAT"));
         writeFile(at(folder, "bad.txt"), std::string("quendle-stores-table 1\n0 1 2\n"));
         writeFile(at(folder, "empty.bps"), std::string());
+        writeFile(at(folder, "sheet.xlsx"), std::string("PK\x03\x04\x14\0\x06\0 a zip", 14));
+        writeFile(at(folder, "utf16.txt"), std::string("\xFF\xFEq\0u\0e\0", 8));
+        writeFile(at(folder, "stores.asm"), "; The store table, written by quendle-stores.\n"
+                                            "hirom\norg $D576B9\nstore_00: db $01,$02\n");
+        writeFile(at(folder, "cr.txt"), std::string("quendle-stores-table 1\r# none\r"));
         std::filesystem::create_hard_link(folder.path("rom.smc"), folder.path("hard.smc"));
         std::filesystem::create_symlink(folder.path("rom.smc"), folder.path("link.smc"));
         for (std::string& argument : arguments) {
@@ -502,7 +516,9 @@ TEST_CASE("refusals") {
             else if (argument == "@symlink")
                 argument = at(folder, "link.smc");
             else if (argument.starts_with("@out") || argument == "@cut.ips" ||
-                     argument == "@empty.bps" || argument == "@bad.txt")
+                     argument == "@empty.bps" || argument == "@bad.txt" ||
+                     argument == "@sheet.xlsx" || argument == "@utf16.txt" ||
+                     argument == "@stores.asm" || argument == "@cr.txt")
                 argument = at(folder, argument.substr(1).c_str());
         }
         const Outcome refused = run(arguments);
@@ -672,6 +688,17 @@ TEST_CASE("outputTargets") {
     REQUIRE_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     REQUIRE_EQ(readFile(target), dump);
+
+    // A new file gets the permissions the umask leaves, whatever it is.
+    for (const mode_t mask : {mode_t(027), mode_t(0)}) {
+        const mode_t before = ::umask(mask);
+        const std::string made = folder.path(mask == 0 ? "open.txt" : "group.txt");
+        REQUIRE_EQ(run({"dump", rom, "-o", made}).status, kEqual);
+        ::umask(before);
+        struct stat status {};
+        REQUIRE_EQ(::stat(made.c_str(), &status), 0);
+        REQUIRE_EQ(status.st_mode & 0777, 0666 & ~mask);
+    }
 
     REQUIRE_EQ(run({"dump", rom, "-o", "/dev/null"}).status, kEqual);
     REQUIRE(std::filesystem::is_character_file("/dev/null"));

@@ -317,6 +317,7 @@ private slots:
         } else {
             t.open(second, "second.smc");
         }
+        QVERIFY(!t.window.undoStack().canUndo());
         t.window.undoStack().undo();
         QCOMPARE(t.id(30, 4), int(second.record(30)[3]));
         QVERIFY(!t.window.isWindowModified());
@@ -463,6 +464,15 @@ private slots:
         t.window.findField()->setText(QStringLiteral("egg stand"));
         QVERIFY(t.window.statusText().contains("7 slots in 1 stores match"));
         QCOMPARE(t.window.view()->model()->rowCount(), 1);
+        // A paste goes to the rows shown: stores 3 and 50, with those between hidden.
+        t.window.findField()->setText(QStringLiteral("cookie"));
+        QCOMPARE(t.window.view()->model()->rowCount(), 2);
+        t.select(0, 2, 0, 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
+        t.window.paste();
+        QCOMPARE(t.id(3, 3), 1);
+        QCOMPARE(t.id(50, 3), 2);
+        QCOMPARE(t.id(4, 3), 0);
         t.window.onlyMatchesBox()->setChecked(false);
         QCOMPARE(t.window.view()->model()->rowCount(), 65);
     }

@@ -11,6 +11,7 @@
 #include "TableFiles.h"
 
 #include <doctest/doctest.h>
+#include <filesystem>
 #include <fstream>
 
 using namespace tablesession;
@@ -300,5 +301,16 @@ TEST_CASE("appliedToTheTableShown") {
                         store::FileError);
         document.apply(document.editTo(asRead));
         CHECK(tablefiles::applied(files, document, folder.path("stores.bps")) == target);
+        // A file whose size has moved it to the other layout since it was read is not
+        // patched as if it had not.
+        std::filesystem::resize_file(path, layout.length == tools::kDemoImageLength
+                                               ? tools::kHeaderlessImageLength
+                                               : tools::kDemoImageLength);
+        try {
+            tablefiles::applied(files, document, folder.path("stores.bps"));
+            FAIL("a BPS patch applied to an image of the other layout");
+        } catch (const store::FileError& error) {
+            CHECK(error.failure == store::Failure::ChangedLayoutSinceRead);
+        }
     }
 }
