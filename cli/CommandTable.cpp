@@ -15,6 +15,9 @@ constexpr CommandOption kDumpOptions[] = {
     {Option::Format, "text|csv|asm",
      "the format; else from FILE's extension (.csv,\n"
      ".asm), else text"},
+    {Option::Against, "CLEAN",
+     "assembler source of the stores that differ from\n"
+     "the clean image CLEAN alone, each at its own org"},
 };
 constexpr CommandOption kLoadOptions[] = {
     {Option::DryRun, nullptr, "print the slots that would change and write nothing"},
@@ -35,14 +38,17 @@ constexpr char kHelpLead[] = "  -h, --help";
 constexpr char kHelpDescription[] = "show this help and exit";
 
 constexpr Command kCommands[] = {
-    {"dump", "dump IMAGE [-o FILE] [--format text|csv|asm]",
+    {"dump", "dump IMAGE [-o FILE] [--format text|csv|asm] [--against CLEAN]",
      "the whole table as text, CSV or assembler source\n"
      "(to FILE, or standard output)\n",
      "Writes IMAGE's whole store table to FILE or standard output: as text, one line\n"
      "per store; as CSV for a spreadsheet, a header line, then each store's number,\n"
      "name, and each slot's item id and name (load, diff and patch read it back, its\n"
      "ids alone); or as assembler source (hirom, an org at the table's address, a db\n"
-     "line per store) to assemble onto the clean image.\n",
+     "line per store) to assemble onto the clean image. Assembler source is also\n"
+     "made of a text or a CSV table (the stores it lists, each at its own org when it\n"
+     "lists some), and with --against of the stores that differ from CLEAN alone, so\n"
+     "that a patch project writes no other store.\n",
      kDumpOptions, runDump},
     {"load", "load IMAGE FILE [--dry-run]",
      "write the stores that the text FILE lists, or that\n"

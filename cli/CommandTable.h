@@ -20,9 +20,10 @@ inline constexpr char kProgram[] = "quendle-stores";
 
 // The options that commands take; --help is every command's.
 enum class Option {
-    Output, // -o, --output=FILE
-    DryRun, // --dry-run
-    Format, // --format=FORMAT (dump's or patch's)
+    Output,  // -o, --output=FILE
+    DryRun,  // --dry-run
+    Format,  // --format=FORMAT (dump's or patch's)
+    Against, // --against=CLEAN (dump's)
 };
 
 // An option as the command line spells it.
@@ -36,6 +37,7 @@ inline constexpr OptionSpelling kOptionSpellings[] = {
     {Option::Output, "output", 'o', true},
     {Option::DryRun, "dry-run", 0, false},
     {Option::Format, "format", 0, true},
+    {Option::Against, "against", 0, true},
 };
 const OptionSpelling& spellingOf(Option option);
 
@@ -52,6 +54,7 @@ struct Arguments {
     std::optional<std::string> output;
     bool dryRun = false;
     std::optional<std::string> format;
+    std::optional<std::string> against;
     bool help = false;
     bool version = false;
 };

@@ -105,6 +105,8 @@ void take(Arguments& parsed, int code) {
         parsed.dryRun = true;
     else if (code == codeOf(spellingOf(Option::Format)))
         takeOnce(parsed.format, "option '--format' given more than once");
+    else if (code == codeOf(spellingOf(Option::Against)))
+        takeOnce(parsed.against, "option '--against' given more than once");
     else if (code == codeOf(spellingOf(Option::Output)))
         takeOnce(parsed.output, "option '-o' (--output) given more than once");
 }

@@ -1,7 +1,9 @@
-// dump IMAGE [-o FILE] [--format text|csv|asm]: the whole table as text, as CSV or
-// as assembler source.
+// dump IMAGE [-o FILE] [--format text|csv|asm] [--against CLEAN]: the whole table
+// as text, as CSV or as assembler source; assembler source of a text's stores too,
+// or of the stores that differ from a clean image.
 #include "Assembler.h"
 #include "CommandTable.h"
+#include "FileError.h"
 #include "Invocation.h"
 #include "Quoting.h"
 #include "Spreadsheet.h"
@@ -34,15 +36,54 @@ DumpFormat formatFor(const std::optional<std::string>& told,
     return DumpFormat::Text;
 }
 
+// The first lines of assembler source of some stores.
+constexpr char kListedHeader[] =
+    "; Stores of the table, written by quendle-stores. Assemble it onto the clean image:\n"
+    "; each org sets one store's seven item ids, and no other store is written.\n";
+constexpr char kAgainstHeader[] =
+    "; The stores that differ from the clean image, written by quendle-stores. Assemble it\n"
+    "; onto the clean image: each org sets one store's seven item ids, and no other store\n"
+    "; is written.\n";
+
+// Assembler source of what the operand holds: a whole table as the table, a text's
+// listed stores each at its own org; with a clean image, the stores that differ
+// from it alone.
+std::string storesAsm(Invocation& invocation, const Arguments& arguments) {
+    const std::string& name = arguments.operands[0];
+    const Input input = invocation.read(name, kAcceptsImage | kAcceptsText);
+    text::Stores stores = invocation.storesOf(name, input);
+    if (!arguments.against) {
+        if (input.kind == InputKind::Image)
+            return text::formatTableAsm(input.image.table);
+        return text::formatStoresAsm(stores, kListedHeader);
+    }
+    if (*arguments.against == kStandardStream && name == kStandardStream)
+        throw store::FileError(store::Failure::Refused, *arguments.against,
+                               "standard input is read once: give the clean image by name");
+    const store::Table& clean = invocation.read(*arguments.against, kAcceptsImage).image.table;
+    for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
+        if (stores[std::size_t(s)] && *stores[std::size_t(s)] == clean[std::size_t(s)])
+            stores[std::size_t(s)].reset();
+    return text::formatStoresAsm(stores, kAgainstHeader);
+}
+
 } // namespace
 
 int runDump(Invocation& invocation, const Arguments& arguments) {
     expectOperands(arguments.operands, 1, 1);
     const DumpFormat format = formatFor(arguments.format, arguments.output);
-    const store::Table& table = invocation.read(arguments.operands[0], kAcceptsImage).image.table;
-    const std::string bytes = format == DumpFormat::Csv   ? text::formatTableCsv(table)
-                              : format == DumpFormat::Asm ? text::formatTableAsm(table)
-                                                          : text::formatTableText(table);
+    if (arguments.against && format != DumpFormat::Asm)
+        refuseUsage("--against writes assembler source: give --format asm (or an -o FILE "
+                    "ending in .asm)");
+    std::string bytes;
+    if (format == DumpFormat::Asm) {
+        bytes = storesAsm(invocation, arguments);
+    } else {
+        const store::Table& table =
+            invocation.read(arguments.operands[0], kAcceptsImage).image.table;
+        bytes =
+            format == DumpFormat::Csv ? text::formatTableCsv(table) : text::formatTableText(table);
+    }
     invocation.writeOutput(arguments.output, bytes, Content::Text);
     return kSuccess;
 }

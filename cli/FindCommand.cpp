@@ -9,21 +9,17 @@ namespace cli {
 
 namespace {
 
-// The items an ITEM names: the id it is (decimal, 0x58, $58), else every item whose
-// name holds it.
+// The items an ITEM names, by the one rule of find (text::queryItems).
 std::vector<std::uint8_t> itemsOf(Invocation& invocation, const std::string& item) {
     if (item.empty())
         refuseUsage("an empty ITEM would match every item; give an id or a part of a name");
-    if (const auto id = text::parseItemId(item)) {
-        if (*id > text::kLastItemId)
-            refuseUsage(quoting::quotedForTerminal(item) + ": there is no item " + item +
-                        "; ids run from 0 to 255");
-        return {std::uint8_t(*id)};
-    }
-    std::vector<std::uint8_t> items = text::itemsNamed(item);
-    if (items.empty())
+    const text::ItemQuery query = text::queryItems(item);
+    if (query.kind == text::ItemQuery::Kind::PastLastId)
+        refuseUsage(quoting::quotedForTerminal(item) + ": there is no item " +
+                    quoting::escaped(item) + "; ids run from 0 to 255");
+    if (query.items.empty())
         invocation.say(quoting::quotedForTerminal(item) + ": no item's name holds it");
-    return items;
+    return query.items;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //     store_00: db $01,$0C,$17,$22,$2D,$38,$43 ; Onett Drugstore 1: Franklin badge, ...
 
 #include "StoreTable.h"
+#include "TableText.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,17 @@ constexpr std::uint32_t tableAddress() {
     return kHiRomBase + std::uint32_t(store::tableFirst(store::Layout::NoHeader) - 1);
 }
 
+// The address of a store's first slot.
+constexpr std::uint32_t storeAddress(int store) {
+    return tableAddress() + std::uint32_t(store * store::kSlotsPerStore);
+}
+
 // The whole table as assembler source.
 std::string formatTableAsm(const store::Table& table);
+
+// Some stores as assembler source: those that stores holds, each under an org of
+// its own, so that the source writes no other store; header says what they are
+// (a comment, its lines starting with "; ").
+std::string formatStoresAsm(const Stores& stores, const std::string& header);
 
 } // namespace text

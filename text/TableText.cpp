@@ -369,6 +369,26 @@ std::string describeSlot(int store, int slot, std::uint8_t id) {
     return slotName(store, slot) + ": " + idAndName(id);
 }
 
+std::string itemWithId(std::uint8_t id) {
+    return itemName(id) + " (" + std::to_string(id) + ")";
+}
+
+ItemQuery queryItems(std::string_view query) {
+    if (const auto id = parseItemId(query)) {
+        if (*id > kLastItemId)
+            return {ItemQuery::Kind::PastLastId, {}};
+        return {ItemQuery::Kind::Id, {std::uint8_t(*id)}};
+    }
+    for (int id = 0; id < catalog::kItemCount; ++id) {
+        const std::string shown = itemWithId(std::uint8_t(id));
+        if (shown.size() == query.size() &&
+            std::equal(shown.begin(), shown.end(), query.begin(),
+                       [](char a, char b) { return lowered(a) == lowered(b); }))
+            return {ItemQuery::Kind::Id, {std::uint8_t(id)}};
+    }
+    return {ItemQuery::Kind::Names, itemsNamed(query)};
+}
+
 std::vector<std::uint8_t> itemsNamed(std::string_view part) {
     std::string wanted(part);
     std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowered);

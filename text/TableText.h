@@ -129,4 +129,17 @@ std::string describeSlot(int store, int slot, std::uint8_t id);
 // The items whose name holds part, in any case (ASCII letters), in id order.
 std::vector<std::uint8_t> itemsNamed(std::string_view part);
 
+// "Cookie (88)": an item's name and its id, as the table window's cells show them.
+std::string itemWithId(std::uint8_t id);
+
+// What a query of find names: the one rule of the command's find and the windows'.
+// An id in any form (88, 0x58, $58) or an item as a cell shows it ("Cookie (88)")
+// names that item; an id past 255 names none; anything else names every item whose
+// name holds it, in any case.
+struct ItemQuery {
+    enum class Kind { Id, PastLastId, Names } kind = Kind::Names;
+    std::vector<std::uint8_t> items; // in id order
+};
+ItemQuery queryItems(std::string_view query);
+
 } // namespace text

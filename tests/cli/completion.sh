@@ -32,7 +32,7 @@ offers() {
 
 offers "--help --version diff dump find load patch show " ""
 offers "diff dump " d
-offers "--format= --help --output= -o " dump -
+offers "--against= --format= --help --output= -o " dump -
 offers "asm csv text " dump rom.smc --format ""
 offers "--help " find -
 offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " find ""
@@ -40,7 +40,10 @@ offers " " find rom.smc "" # an ITEM: nothing to offer
 offers "--dry-run --help " load --
 offers "folder my.bps my.ips sheet.csv stores.txt " load x.smc ""
 offers "folder my.bps my.ips sheet.csv stores.txt " load --dry-run x.smc ""
-offers "folder other.smc plain.sfc rom.smc " dump ""
+offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " dump ""
+offers "folder other.smc plain.sfc rom.smc " dump stores.txt --against ""
+offers "folder other.smc plain.sfc rom.smc " dump stores.txt --against =
+offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " dump --against = rom.smc ""
 offers "folder my.bps my.ips notes.md other.smc plain.sfc rom.smc sheet.csv stores.txt " dump rom.smc -o ""
 offers "folder other.smc plain.sfc rom.smc sheet.csv stores.txt " diff rom.smc ""
 offers "6 60 61 62 63 64 " show rom.smc 6

@@ -137,6 +137,72 @@ TEST_CASE("roundTrips") {
     }
 }
 
+// Assembler source placed as an assembler places it: each db line's bytes at the
+// address its org (or the line before) leaves, mapped back to the image without its
+// header (HiROM maps it from bank $C0 up), onto image.
+Image assembled(const std::string& source, Image image) {
+    const std::int64_t header = image.layout() == store::Layout::CopierHeader ? 512 : 0;
+    std::int64_t address = -1;
+    const std::regex org("^org \\$([0-9A-F]{6})$"), db("^[a-z_0-9]*:? ?db ([^;]*)");
+    std::smatch match;
+    for (const std::string& line : fixtures::split(source, '\n')) {
+        if (std::regex_search(line, match, org)) {
+            address = std::int64_t(std::stoul(match[1].str(), nullptr, 16)) - 0xC00000;
+        } else if (std::regex_search(line, match, db)) {
+            REQUIRE(address >= 0);
+            for (const std::string& byte : fixtures::split(match[1].str(), ','))
+                image.set(header + ++address,
+                          std::uint8_t(std::stoul(byte.substr(byte.find('$') + 1), nullptr, 16)));
+        }
+    }
+    return image;
+}
+
+// dump --format asm --against CLEAN writes the stores that differ from CLEAN alone,
+// each at its own org: assembled onto CLEAN it gives the hack's table, and CLEAN's
+// bytes elsewhere; of a text, the stores it lists.
+TEST_CASE("assemblerSourceStoreByStore") {
+    for (const auto& layout : fixtures::kLayoutRows) {
+        INFO(layout.name);
+        Folder folder;
+        const Image clean = Image::random(40, layout.length);
+        Image hack = clean;
+        for (int s : {0, 5, 6, 64})
+            hack.setRecord(s, {std::uint8_t(s), 1, 2, 3, 4, 5, 6});
+        folder.write("clean.smc", clean);
+        folder.write("hack.smc", hack);
+        const Outcome against = run({"dump", at(folder, "hack.smc"), "--format", "asm", "--against",
+                                     at(folder, "clean.smc")});
+        REQUIRE_EQ(against.status, kEqual);
+        const std::regex orgLine("(^|\n)org ");
+        REQUIRE_EQ(
+            std::distance(std::sregex_iterator(against.out.begin(), against.out.end(), orgLine),
+                          std::sregex_iterator()),
+            4);
+        REQUIRE(assembled(against.out, clean).bytes == hack.bytes);
+        // Only the stores that differ: assembled onto another image, the others stay.
+        const Image other = Image::random(41, layout.length);
+        const Image onOther = assembled(against.out, other);
+        for (int s = 0; s < store::kStoreCount; ++s)
+            REQUIRE(onOther.record(s) ==
+                    (s == 0 || s == 5 || s == 6 || s == 64 ? hack.record(s) : other.record(s)));
+        // Of a text: the stores it lists.
+        writeFile(at(folder, "two.txt"), "quendle-stores-table 1\n9 9 9 9 9 9 9 9\n"
+                                         "10 1 2 3 4 5 6 7\n");
+        const Outcome listed = run({"dump", at(folder, "two.txt"), "--format=asm"});
+        REQUIRE_EQ(listed.status, kEqual);
+        const Image placed = assembled(listed.out, clean);
+        for (int s = 0; s < store::kStoreCount; ++s)
+            REQUIRE(placed.record(s) == (s == 9    ? store::Record{9, 9, 9, 9, 9, 9, 9}
+                                         : s == 10 ? store::Record{1, 2, 3, 4, 5, 6, 7}
+                                                   : clean.record(s)));
+        // The whole table's source, assembled, gives the image's table.
+        REQUIRE(
+            assembled(run({"dump", at(folder, "hack.smc"), "--format", "asm"}).out, clean).bytes ==
+            hack.bytes);
+    }
+}
+
 // Standard input and output as "-": dump | load, and a dump read from a pipe.
 TEST_CASE("pipes") {
     Folder folder;
