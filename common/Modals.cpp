@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -115,6 +116,17 @@ void DesktopModals::message(QWidget* parent, const QString& text) {
 
 void DesktopModals::error(QWidget* parent, const QString& text) {
     showBox(parent, caption_, QMessageBox::Warning, text);
+}
+
+bool DesktopModals::offer(QWidget* parent, const QString& text, const QString& action) {
+    QMessageBox box(QMessageBox::Warning, caption_, QString(), QMessageBox::Close, parent);
+    box.setTextFormat(Qt::PlainText);
+    setBreakableText(box, text);
+    QPushButton* way = box.addButton(action, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Close);
+    widenForLongText(box);
+    box.exec();
+    return box.clickedButton() == way;
 }
 
 Modals::SaveChoice DesktopModals::askToSave(QWidget* parent, const QString& text) {

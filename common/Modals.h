@@ -19,6 +19,10 @@ public:
     // A failure: one OK button and a warning icon, captioned with the program's title.
     virtual void error(QWidget* parent, const QString& text) = 0;
 
+    // A failure with a way on: a warning icon, a button named action and Close
+    // (the default); true when action is chosen.
+    virtual bool offer(QWidget* parent, const QString& text, const QString& action) = 0;
+
     // The file-open dialog. nameFilter is in Qt's form; current is the name chosen
     // last time (empty at first). Gives the chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseOpenFile(QWidget* parent, const QString& nameFilter,
@@ -49,6 +53,7 @@ public:
 
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    bool offer(QWidget* parent, const QString& text, const QString& action) override;
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& nameFilter,
                                           const QString& current) override;
     SaveChoice askToSave(QWidget* parent, const QString& text) override;

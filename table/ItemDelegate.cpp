@@ -5,10 +5,12 @@
 #include "TableText.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -72,19 +74,43 @@ double ItemDelegate::contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ItemDelegate::changedColour(const QPalette& palette) {
-    const QColor base = palette.color(QPalette::Base);
-    QColor colour = palette.color(QPalette::Link);
-    const QColor toward = luminance(base) < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
-    // Mixed toward white on a dark base, black on a light one, a tenth at a time.
-    for (int step = 1; step <= 10 && contrast(colour, base) < kLeastContrast; ++step) {
-        const double keep = 1.0 - step / 10.0;
-        const QColor link = palette.color(QPalette::Link);
-        colour = QColor::fromRgbF(float(link.redF() * keep + toward.redF() * (1 - keep)),
-                                  float(link.greenF() * keep + toward.greenF() * (1 - keep)),
-                                  float(link.blueF() * keep + toward.blueF() * (1 - keep)));
+QColor ItemDelegate::readableOn(const QColor& colour, std::initializer_list<QColor> backgrounds) {
+    const auto least = [&](const QColor& c) {
+        double lowest = 21;
+        for (const QColor& background : backgrounds)
+            lowest = std::min(lowest, contrast(c, background));
+        return lowest;
+    };
+    double darkness = 0;
+    for (const QColor& background : backgrounds)
+        darkness += luminance(background) < 0.5 ? 1 : -1;
+    // Mixed toward white on dark backgrounds, black on light ones, a tenth at a
+    // time; the other way when that way never reads.
+    QColor best = colour;
+    for (const QColor& toward : {darkness >= 0 ? QColor(Qt::white) : QColor(Qt::black),
+                                 darkness >= 0 ? QColor(Qt::black) : QColor(Qt::white)}) {
+        for (int step = 0; step <= 10; ++step) {
+            const double keep = 1.0 - step / 10.0;
+            const QColor mixed =
+                QColor::fromRgbF(float(colour.redF() * keep + toward.redF() * (1 - keep)),
+                                 float(colour.greenF() * keep + toward.greenF() * (1 - keep)),
+                                 float(colour.blueF() * keep + toward.blueF() * (1 - keep)));
+            if (least(mixed) >= kLeastContrast)
+                return mixed;
+            if (least(mixed) > least(best))
+                best = mixed;
+        }
     }
-    return colour;
+    return best;
+}
+
+QColor ItemDelegate::changedColour(const QPalette& palette) {
+    return readableOn(palette.color(QPalette::Link),
+                      {palette.color(QPalette::Base), palette.color(QPalette::AlternateBase)});
+}
+
+QColor ItemDelegate::changedSelectedColour(const QPalette& palette) {
+    return readableOn(palette.color(QPalette::Link), {palette.color(QPalette::Highlight)});
 }
 
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -124,6 +150,26 @@ void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     if (index.data(StoreTableModel::ChangedRole).toBool()) {
         option->font.setBold(true);
         option->palette.setColor(QPalette::Text, changedColour(palette));
+        option->palette.setColor(QPalette::HighlightedText, changedSelectedColour(palette));
+    }
+    if (index.data(StoreTableModel::ConflictRole).toBool())
+        option->font.setItalic(true);
+    // A name too long for the column is elided, its id kept.
+    const QString id = QStringLiteral(" (%1)").arg(index.data(StoreTableModel::ItemIdRole).toInt());
+    if (option->text.endsWith(id)) {
+        const QFontMetrics metrics(option->font);
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        // The style takes its text margin off each side of the cell, and once more
+        // where it lays the text out.
+        const int margin =
+            4 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1);
+        const int room = option->rect.width() - margin;
+        const QString name = option->text.chopped(id.size());
+        // Measured whole, as it is drawn: a name and an id measured apart can come out
+        // a pixel short, and the style would then cut the id.
+        for (int nameRoom = room - metrics.horizontalAdvance(id);
+             metrics.horizontalAdvance(option->text) > room && nameRoom > 0; --nameRoom)
+            option->text = metrics.elidedText(name, Qt::ElideRight, nameRoom) + id;
     }
     if (index.data(StoreTableModel::DiffersFromCleanRole).toBool())
         option->font.setUnderline(true);

@@ -1,8 +1,10 @@
 #pragma once
-// How a cell shows and edits its item. It shows a changed cell in bold, in the
-// palette's link colour (which reads on light and dark palettes alike), a cell that
-// differs from the compared clean image underlined, and a cell that matches the
-// find on the palette's highlight, faintly. It edits a cell in a field that lists
+// How a cell shows and edits its item. A narrow column elides the item's name and
+// keeps its id ("Goddess rib… (80)"). It shows a changed cell in bold, in the
+// palette's link colour made to read on the base, the alternate base and the
+// selection alike; a conflict of the last merge in italics too; a cell that differs
+// from the compared clean image underlined, and a cell that matches the find on the
+// palette's highlight, faintly. It edits a cell in a field that lists
 // the 256 items by name, completes as one types, and takes what the document's
 // rules take (tablesession::itemFor): Enter commits what names one item, and keeps
 // the field open, saying why, on anything else; Escape cancels.
@@ -10,6 +12,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QStyledItemDelegate>
+#include <initializer_list>
 #include <optional>
 
 // The item editor: an editable list of the 256 items whose completion list takes
@@ -47,10 +50,15 @@ public:
     static QString problemOf(QWidget* editor);
 
     // The colour of a changed cell's text: the palette's link colour, made lighter
-    // or darker where it would not read on the palette's base (a dark palette that
-    // keeps the default blue links), to a contrast of at least kLeastContrast.
+    // or darker where it would not read on the palette's base and alternate base (a
+    // dark palette that keeps the default blue links), to a contrast of at least
+    // kLeastContrast with both; and of a selected one, on the highlight.
     static constexpr double kLeastContrast = 3.0;
     static QColor changedColour(const QPalette& palette);
+    static QColor changedSelectedColour(const QPalette& palette);
+    // The link colour made lighter or darker, a tenth at a time, until it reads on
+    // every one of backgrounds.
+    static QColor readableOn(const QColor& colour, std::initializer_list<QColor> backgrounds);
     // The contrast ratio of two colours, as WCAG defines it: 1 to 21.
     static double contrast(const QColor& a, const QColor& b);
 

@@ -1,7 +1,6 @@
 #include "StoreTableModel.h"
 
 #include "Items.h"
-#include "StoreCatalog.h"
 #include "TableText.h"
 
 #include <QFont>
@@ -52,20 +51,22 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
     const std::uint8_t was = document_.readId(store, slot);
     const bool changed = id != was;
     const bool differsFromClean = document_.differsFromClean(store, slot);
+    const bool conflict = document_.isConflict(store, slot);
     switch (role) {
     case Qt::DisplayRole:
-        return itemText(id);
+        return idsOnly_ ? QString::number(id) : itemText(id);
     case Qt::EditRole:
     case ItemIdRole:
         return int(id);
     case Qt::ToolTipRole: {
-        QStringList tips;
+        QStringList tips{itemText(id)};
         if (changed)
-            tips << tr("was: %1").arg(itemText(was));
+            tips << (conflict ? tr("the file now holds: %1; your edit is kept") : tr("was: %1"))
+                        .arg(itemText(was));
         if (differsFromClean)
             tips << tr("clean image: %1")
                         .arg(itemText((*document_.clean())[at(store)][at(index.column())]));
-        return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
+        return tips.join(QLatin1Char('\n'));
     }
     case Qt::AccessibleTextRole:
         return tr("store %1, slot %2: %3").arg(storeText(store)).arg(slot).arg(itemText(id));
@@ -73,9 +74,11 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
         QStringList states;
         if (changed)
             states << tr("changed, was %1").arg(itemText(was));
+        if (conflict)
+            states << tr("a conflict with the file's change");
         if (differsFromClean)
             states << tr("differs from the clean image");
-        if (matches_[at(store)][at(index.column())])
+        if (found_.matches(store, slot))
             states << tr("matches the find");
         return states.join(QStringLiteral("; "));
     }
@@ -84,18 +87,68 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
     case DiffersFromCleanRole:
         return differsFromClean;
     case MatchRole:
-        return matches_[at(store)][at(index.column())];
+        return found_.matches(store, slot);
+    case ConflictRole:
+        return conflict;
     default:
         return {};
     }
 }
 
+QString StoreTableModel::cellStatus(const QModelIndex& index) const {
+    if (!index.isValid() || !document_.isOpen())
+        return {};
+    const int store = index.row(), slot = index.column() + kFirstSlot;
+    const std::uint8_t id = document_.shownId(store, slot);
+    QString status = tr("Store %1, slot %2: %3").arg(store).arg(slot).arg(itemText(id));
+    if (document_.isConflict(store, slot))
+        status += tr("; the file now holds %1, your edit is kept")
+                      .arg(itemText(document_.readId(store, slot)));
+    else if (document_.isChanged(store, slot))
+        status += tr(", was %1").arg(itemText(document_.readId(store, slot)));
+    if (document_.differsFromClean(store, slot))
+        status += tr("; clean image: %1")
+                      .arg(itemText((*document_.clean())[at(store)][at(index.column())]));
+    return status;
+}
+
+// A changed store is marked before its number, and bold, so that a change in any
+// slot shows from every slot of the row; a store with a conflict is marked so.
 QVariant StoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return tr("Slot %1").arg(section + kFirstSlot);
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Horizontal)
-        return tr("Slot %1").arg(section + kFirstSlot);
-    return storeText(section);
+    }
+    const bool changed = document_.isOpen() && document_.storeChanged(section);
+    bool conflict = false;
+    for (int slot = kFirstSlot; slot <= store::kLastSlot && document_.isOpen(); ++slot)
+        conflict = conflict || document_.isConflict(section, slot);
+    switch (role) {
+    case Qt::DisplayRole:
+        return (conflict  ? QStringLiteral("! ")
+                : changed ? QStringLiteral("* ")
+                          : QString()) +
+               storeText(section);
+    case Qt::ToolTipRole:
+        return storeText(section) + (conflict  ? tr(" (changed, with a conflict)")
+                                     : changed ? tr(" (changed)")
+                                               : QString());
+    case Qt::AccessibleTextRole:
+        return tr("store %1").arg(storeText(section)) + (conflict  ? tr(", changed, a conflict")
+                                                         : changed ? tr(", changed")
+                                                                   : QString());
+    case Qt::FontRole:
+        if (changed) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        break;
+    default:
+        break;
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags StoreTableModel::flags(const QModelIndex& index) const {
@@ -126,8 +179,13 @@ void StoreTableModel::reset() {
 
 void StoreTableModel::markSaved() {
     document_.saved();
-    emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
+    showAll();
     emit changesCounted();
+}
+
+void StoreTableModel::showAll() {
+    emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
+    emit headerDataChanged(Qt::Vertical, 0, kStoreCount - 1);
 }
 
 void StoreTableModel::change(const Edit& edit, const QString& text) {
@@ -145,63 +203,37 @@ Edit StoreTableModel::apply(const Edit& edit) {
         left = std::min(left, cell.slot - kFirstSlot);
         right = std::max(right, cell.slot - kFirstSlot);
     }
-    const int matchingBefore = matchingSlots_;
+    const int matchingBefore = found_.matchingSlots;
     findMatches();
-    if (matchingBefore != matchingSlots_ || !find_.isEmpty())
+    if (matchingBefore != found_.matchingSlots || !find_.empty())
         emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
     else
         emit dataChanged(index(top, left), index(bottom, right));
+    emit headerDataChanged(Qt::Vertical, top, bottom);
     emit changesCounted();
     return undo;
 }
 
-void StoreTableModel::cleanChanged() {
-    emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
+void StoreTableModel::documentChanged() {
+    findMatches();
+    showAll();
+    emit changesCounted();
 }
 
-void StoreTableModel::setFind(const QString& text) {
-    find_ = text.trimmed();
+void StoreTableModel::setFind(const QString& text, bool storesNamed) {
+    find_ = text.toStdString();
+    storesNamed_ = storesNamed;
     findMatches();
     emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
 }
 
-bool StoreTableModel::storeMatches(int store) const {
-    for (bool match : matches_[at(store)])
-        if (match)
-            return true;
-    return false;
+void StoreTableModel::setIdsOnly(bool idsOnly) {
+    idsOnly_ = idsOnly;
+    emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
 }
 
-int StoreTableModel::matchingStores() const {
-    int stores = 0;
-    for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
-        stores += storeMatches(s);
-    return stores;
-}
-
-// An item's id (88, 0x58, $58), any part of an item's name or of a store's name, in
-// any case: the cells of those items, and every cell of those stores.
 void StoreTableModel::findMatches() {
-    matches_ = {};
-    matchingSlots_ = 0;
-    if (find_.isEmpty())
-        return;
-    const std::string wanted = find_.toStdString();
-    std::array<bool, 256> items{};
-    if (const auto id = text::parseItemId(wanted); id && *id <= text::kLastItemId)
-        items[at(*id)] = true;
-    for (std::uint8_t id : text::itemsNamed(wanted))
-        items[id] = true;
-    const store::Table& table = document_.shown();
-    for (int s = store::kFirstStore; s <= store::kLastStore; ++s) {
-        const bool storeNamed = QString::fromUtf8(catalog::kStoreNames[at(s)].data(),
-                                                  qsizetype(catalog::kStoreNames[at(s)].size()))
-                                    .contains(find_, Qt::CaseInsensitive);
-        for (int k = 0; k < kSlotsPerStore; ++k) {
-            matches_[at(s)][at(k)] = storeNamed || items[table[at(s)][at(k)]];
-            matchingSlots_ += matches_[at(s)][at(k)];
-        }
-    }
+    found_ = tablesession::findIn(document_.shown(), find_, storesNamed_);
 }
 
 EditCommand::EditCommand(StoreTableModel& model, Edit edit, const QString& text)

@@ -5,11 +5,11 @@
 // its edits onto the window's undo stack as an EditCommand, whose redo and undo go
 // through the document's one door.
 
+#include "Find.h"
 #include "TableDocument.h"
 
 #include <QAbstractTableModel>
 #include <QUndoCommand>
-#include <array>
 
 class QUndoStack;
 
@@ -24,6 +24,7 @@ public:
         ChangedRole,
         DiffersFromCleanRole,
         MatchRole,
+        ConflictRole, // the last merge kept the edit against the file's change
     };
 
     StoreTableModel(tablesession::TableDocument& document, QUndoStack& undo,
@@ -51,17 +52,25 @@ public:
     // Applies an edit through the document's door and shows it; gives the edit that
     // undoes it. For the undo commands.
     tablesession::Edit apply(const tablesession::Edit& edit);
-    // The clean image compared with has changed.
-    void cleanChanged();
+    // What the document holds besides the table shown has changed (the clean image,
+    // the table as read): every cell and header is shown anew.
+    void documentChanged();
 
-    // Which cells match: items by name or id, or stores by name; none when empty.
-    void setFind(const QString& text);
-    int matchingSlots() const { return matchingSlots_; }
-    int matchingStores() const;
-    bool storeMatches(int store) const;
+    // Which cells match, by the one rule of find (items by id or name), or the
+    // stores named so; none when empty.
+    void setFind(const QString& text, bool storesNamed);
+    const tablesession::Found& found() const { return found_; }
+    bool storeMatches(int store) const { return found_.storeMatches(store); }
+
+    // Cells show their items' ids alone, or their names too.
+    void setIdsOnly(bool idsOnly);
+    bool idsOnly() const { return idsOnly_; }
 
     // The cell of store and slot (1 to 7).
     QModelIndex cell(int store, int slot) const;
+    // What the status bar says of a cell: its store and slot, its item by its whole
+    // name, and what it was, what the clean image holds, whether it is a conflict.
+    QString cellStatus(const QModelIndex& index) const;
 
     // "Cookie (88)", as a cell shows an item.
     static QString itemText(std::uint8_t id);
@@ -74,12 +83,14 @@ signals:
 
 private:
     void findMatches();
+    void showAll();
 
     tablesession::TableDocument& document_;
     QUndoStack& undo_;
-    QString find_;
-    std::array<std::array<bool, store::kSlotsPerStore>, store::kStoreCount> matches_{};
-    int matchingSlots_ = 0;
+    std::string find_;
+    bool storesNamed_ = false;
+    tablesession::Found found_;
+    bool idsOnly_ = false;
 };
 
 // One edit of the document as a step of the undo stack: redo applies it, undo

@@ -2,9 +2,33 @@
 
 #include "ItemDelegate.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyleOptionHeader>
 
-TableView::TableView(QWidget* parent) : QTableView(parent) {}
+namespace {
+
+// The row headers, each a store's number and name, elided to the width they are
+// given (measured bold, as a changed or the current store is shown).
+class RowHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int section) const override {
+        QHeaderView::initStyleOptionForIndex(option, section);
+        QFont bold = font();
+        bold.setBold(true);
+        const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, option, this);
+        option->text = QFontMetrics(bold).elidedText(option->text, Qt::ElideRight, label.width());
+    }
+};
+
+} // namespace
+
+TableView::TableView(QWidget* parent) : QTableView(parent) {
+    setVerticalHeader(new RowHeader(Qt::Vertical, this));
+}
 
 bool TableView::commitOpenField() {
     if (state() != EditingState)

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -44,17 +45,54 @@ namespace {
 
 constexpr char kProgramTitle[] = "Quendle store table";
 constexpr char kImageFilter[] = "SNES ROM images (*.sfc *.smc *.SFC *.SMC);;All files (*)";
-// The filters of Export text, in the order of kTableFormats, then every file.
+// The filters of Export text, in the order of kTableFormats, then every file; with a
+// clean image compared with, in the order of kComparedTableFormats.
 constexpr char kTextFilter[] =
     "Store table texts (*.txt);;CSV tables (*.csv);;Assembler source (*.asm);;All files (*)";
+constexpr char kComparedTextFilter[] =
+    "Store table texts (*.txt);;CSV tables (*.csv);;Assembler source (*.asm);;Assembler "
+    "source, the stores that differ from the clean image (*.asm);;All files (*)";
 constexpr char kApplyFilter[] = "Texts and patches (*.txt *.csv *.ips *.bps);;All files (*)";
 // The filters of Export patch, in the order of kPatchFormats.
 constexpr char kPatchFilter[] = "BPS patches (*.bps);;IPS patches (*.ips)";
 constexpr int kMostRecentFiles = 8;
 constexpr char kGeometryKey[] = "geometry";
 constexpr char kRecentKey[] = "recentFiles";
-constexpr int kDefaultWidth = 1100, kDefaultHeight = 700;
+constexpr char kIdsOnlyKey[] = "idsOnly";
+constexpr int kDefaultHeight = 700;
 constexpr int kRowPadding = 6; // pixels above and below a row's text
+// How much of an item's name a column shows before its id, and of a store's name
+// its row header shows, in characters of the view's font: narrow enough that the
+// seven slots and the headers fit a window on a 1280-pixel screen.
+constexpr int kNameCharacters = 11;
+constexpr int kStoreHeaderCharacters = 18;
+constexpr double kScreenShare = 0.9; // of the screen, the most a new window takes
+
+// A label of the status bar that gives way to the message: when the bar is too
+// narrow, it elides its text (whole in its tooltip) before the message is cut.
+class YieldingLabel : public QLabel {
+public:
+    explicit YieldingLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void setFullText(const QString& text) {
+        setText(text);
+        setToolTip(text);
+        updateGeometry();
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("...")),
+                QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
 
 // What this window tells its user to do after a refused save.
 const session::Remedies kTableRemedies = {
@@ -149,9 +187,16 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
 
     createActions();
     createFindBar();
-    layoutLabel_ = new QLabel(this);
-    changesLabel_ = new QLabel(this);
-    findLabel_ = new QLabel(this);
+    // The message (what a command did) takes the room it needs; the current cell,
+    // the find's count, the changes and the layout give way to it.
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setObjectName(QStringLiteral("message"));
+    cellLabel_ = new YieldingLabel(this);
+    findLabel_ = new YieldingLabel(this);
+    changesLabel_ = new YieldingLabel(this);
+    layoutLabel_ = new YieldingLabel(this);
+    statusBar()->addWidget(messageLabel_);
+    statusBar()->addWidget(cellLabel_, 1);
     statusBar()->addPermanentWidget(findLabel_);
     statusBar()->addPermanentWidget(changesLabel_);
     statusBar()->addPermanentWidget(layoutLabel_);
@@ -160,11 +205,18 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     view_->setAcceptDrops(false);
     view_->viewport()->setAcceptDrops(false);
 
-    fitColumns();
     QSettings settings;
+    model_->setIdsOnly(settings.value(kIdsOnlyKey, false).toBool());
+    idsOnlyAction_->setChecked(model_->idsOnly());
+    fitColumns();
     if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
-        const QSize room = screen()->availableGeometry().size() * 9 / 10;
-        resize(std::min(kDefaultWidth, room.width()), std::min(kDefaultHeight, room.height()));
+        // Wide enough for the row headers and the seven slots, as the screen allows.
+        const QSize room = screen()->availableGeometry().size() * kScreenShare;
+        const int wanted = view_->verticalHeader()->width() + view_->horizontalHeader()->length() +
+                           view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                           2 * view_->frameWidth() +
+                           2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        resize(std::min(wanted, room.width()), std::min(kDefaultHeight, room.height()));
     }
     fillRecentMenu();
     updateTitle();
@@ -174,21 +226,26 @@ TableWindow::TableWindow(Modals& modals, store::FileOps& files, QWidget* parent)
 
 TableWindow::~TableWindow() = default;
 
-// Each slot column as wide as the longest item name that it could show, whatever
-// the table holds, at the view's font.
+// Each slot column wide enough for an item's id and the start of its name (or its
+// id alone), whatever the table holds, at the view's font; a longer name is elided
+// and shown whole in the tooltip and the status bar. Set once a mode, so that an
+// edit does not measure the table.
 void TableWindow::fitColumns() {
-    int widest = 0;
-    const QFontMetrics metrics(view_->font());
     QFont bold = view_->font();
     bold.setBold(true);
-    const QFontMetrics boldMetrics(bold);
-    for (int id = 0; id <= text::kLastItemId; ++id)
-        widest = std::max(
-            widest, boldMetrics.horizontalAdvance(StoreTableModel::itemText(std::uint8_t(id))));
+    const QFontMetrics metrics(bold);
     const int margin = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
                        metrics.averageCharWidth() * 2;
+    const int width = model_->idsOnly()
+                          ? metrics.horizontalAdvance(QStringLiteral("255")) + margin
+                          : metrics.averageCharWidth() * kNameCharacters +
+                                metrics.horizontalAdvance(QStringLiteral(" (255)")) + margin;
     for (int column = 0; column < kSlotsPerStore; ++column)
-        view_->setColumnWidth(column, widest + margin);
+        view_->setColumnWidth(column, width);
+    // The row headers: the store's number, its mark and the start of its name.
+    view_->verticalHeader()->setFixedWidth(metrics.averageCharWidth() * kStoreHeaderCharacters +
+                                           metrics.horizontalAdvance(QStringLiteral("* 64 ")) +
+                                           margin);
 }
 
 void TableWindow::createActions() {
@@ -198,6 +255,9 @@ void TableWindow::createActions() {
     recentMenu_ = file->addMenu(tr("Open &Recent"));
     reloadAction_ = file->addAction(tr("Re&load"), this, &TableWindow::reload);
     reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    reloadKeepingAction_ =
+        file->addAction(tr("Reload &keeping my edits"), this, &TableWindow::reloadKeepingEdits);
+    reloadKeepingAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     saveAction_ = file->addAction(tr("&Save"), this, [this] { save(); });
     saveAction_->setShortcut(QKeySequence::Save);
     file->addSeparator();
@@ -236,6 +296,27 @@ void TableWindow::createActions() {
         findField_->selectAll();
     });
     find->setShortcut(QKeySequence::Find);
+    QAction* findNext = edit->addAction(tr("Find ne&xt"), this, [this] { goToMatch(false); });
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* findPrevious =
+        edit->addAction(tr("Find pre&vious"), this, [this] { goToMatch(true); });
+    findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    edit->addSeparator();
+    QAction* nextChange = edit->addAction(tr("&Next change"), this, [this] { goToChange(false); });
+    nextChange->setShortcut(QKeySequence(Qt::Key_F8));
+    QAction* previousChange =
+        edit->addAction(tr("Pre&vious change"), this, [this] { goToChange(true); });
+    previousChange->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    idsOnlyAction_ = view->addAction(tr("&Ids only"));
+    idsOnlyAction_->setCheckable(true);
+    idsOnlyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(idsOnlyAction_, &QAction::toggled, this, [this](bool idsOnly) {
+        model_->setIdsOnly(idsOnly);
+        fitColumns();
+        QSettings().setValue(kIdsOnlyKey, idsOnly);
+    });
 }
 
 void TableWindow::createFindBar() {
@@ -245,15 +326,20 @@ void TableWindow::createFindBar() {
     auto* label = new QLabel(tr("Fi&nd:"), bar);
     findField_ = new QLineEdit(bar);
     findField_->setObjectName(QStringLiteral("findField"));
-    findField_->setPlaceholderText(tr("An item's name or id, or a store's name"));
+    findField_->setPlaceholderText(tr("An item's id or part of its name"));
     findField_->setClearButtonEnabled(true);
     findField_->setAccessibleName(tr("Find"));
     label->setBuddy(findField_);
+    storesNamed_ = new QCheckBox(tr("&Stores named"), bar);
+    storesNamed_->setObjectName(QStringLiteral("storesNamed"));
+    storesNamed_->setToolTip(tr("Find the stores whose name holds the text, not items"));
     onlyMatches_ = new QCheckBox(tr("&Only stores with a match"), bar);
     onlyMatches_->setObjectName(QStringLiteral("onlyMatches"));
     bar->addWidget(label);
     bar->addWidget(findField_);
+    bar->addWidget(storesNamed_);
     bar->addWidget(onlyMatches_);
+    findField_->installEventFilter(this);
 }
 
 void TableWindow::connectHandlers() {
@@ -263,16 +349,27 @@ void TableWindow::connectHandlers() {
         updateStatus();
         updateActions();
     });
-    connect(findField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        model_->setFind(text);
+    const auto refind = [this] {
+        model_->setFind(findField_->text(), storesNamed_->isChecked());
         static_cast<MatchingStores*>(shown_)->refilter();
         updateStatus();
+    };
+    connect(findField_, &QLineEdit::textChanged, this, refind);
+    connect(storesNamed_, &QCheckBox::toggled, this, refind);
+    // Enter finds the next match, the field keeping the keys; with nothing to find it
+    // gives them back to the table.
+    connect(findField_, &QLineEdit::returnPressed, this, [this] {
+        if (findField_->text().trimmed().isEmpty())
+            view_->setFocus();
+        else
+            goToMatch(false);
     });
-    connect(findField_, &QLineEdit::returnPressed, view_, qOverload<>(&QWidget::setFocus));
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { updateCellStatus(); });
     connect(onlyMatches_, &QCheckBox::toggled, this,
             [this](bool only) { static_cast<MatchingStores*>(shown_)->setOnlyMatches(only); });
     connect(static_cast<ItemDelegate*>(view_->itemDelegate()), &ItemDelegate::problem, this,
-            [this](const QString& why) { statusBar()->showMessage(why); });
+            [this](const QString& why) { showMessage(why); });
 }
 
 void TableWindow::updateTitle() {
@@ -283,26 +380,48 @@ void TableWindow::updateTitle() {
 }
 
 QString TableWindow::statusText() const {
-    return QStringList{statusBar()->currentMessage(), findLabel_->text(), changesLabel_->text(),
-                       layoutLabel_->text()}
+    return QStringList{messageLabel_->text(), cellLabel_->text(), findLabel_->text(),
+                       changesLabel_->text(), layoutLabel_->text()}
         .join(QStringLiteral(" | "));
 }
 
+// What a command did, whole: the other labels give way to it.
+void TableWindow::showMessage(const QString& text) {
+    messageLabel_->setText(text);
+    messageLabel_->setToolTip(text);
+}
+
+void TableWindow::updateCellStatus() {
+    static_cast<YieldingLabel*>(cellLabel_)
+        ->setFullText(model_->cellStatus(shown_->mapToSource(view_->currentIndex())));
+}
+
 void TableWindow::updateStatus() {
+    auto* layout = static_cast<YieldingLabel*>(layoutLabel_);
+    auto* changes = static_cast<YieldingLabel*>(changesLabel_);
     if (!document_.isOpen()) {
-        layoutLabel_->setText(tr("No image open"));
-        changesLabel_->clear();
+        layout->setFullText(tr("No image open"));
+        changes->setFullText({});
     } else {
-        layoutLabel_->setText(layoutText(document_.read().layout));
-        changesLabel_->setText(
-            tr("%1 changed").arg(counted(document_.changedStores(), "store", "stores")));
+        layout->setFullText(layoutText(document_.read().layout));
+        QString changed =
+            tr("%1 changed").arg(counted(document_.changedStores(), "store", "stores"));
+        const auto conflicts = document_.conflicts();
+        if (!conflicts.empty()) {
+            QStringList cells;
+            for (const auto& [store, slot] : conflicts)
+                cells << tr("store %1 slot %2").arg(store).arg(slot);
+            changed += tr(", %1 kept against the file: %2")
+                           .arg(counted(qsizetype(conflicts.size()), "conflict", "conflicts"),
+                                cells.join(QStringLiteral(", ")));
+        }
+        changes->setFullText(changed);
     }
-    if (findField_->text().trimmed().isEmpty())
-        findLabel_->clear();
-    else
-        findLabel_->setText(tr("%1 slots in %2 stores match")
-                                .arg(model_->matchingSlots())
-                                .arg(model_->matchingStores()));
+    static_cast<YieldingLabel*>(findLabel_)
+        ->setFullText(findField_->text().trimmed().isEmpty()
+                          ? QString()
+                          : QString::fromStdString(tablesession::foundText(model_->found())));
+    updateCellStatus();
 }
 
 void TableWindow::updateActions() {
@@ -310,6 +429,7 @@ void TableWindow::updateActions() {
     const bool changed = open && document_.hasChanges();
     saveAction_->setEnabled(changed);
     reloadAction_->setEnabled(open);
+    reloadKeepingAction_->setEnabled(open);
     compareAction_->setEnabled(open);
     exportTextAction_->setEnabled(open);
     applyAction_->setEnabled(open);
@@ -362,7 +482,7 @@ bool TableWindow::openPath(const std::string& path) {
         document_.open(path, image);
         showImage();
         rememberRecent(path);
-        statusBar()->showMessage(tr("Opened %1").arg(filenames::shownBase(path)));
+        showMessage(tr("Opened %1").arg(filenames::shownBase(path)));
         return true;
     } catch (const store::FileError& error) {
         showError(error);
@@ -393,7 +513,7 @@ void TableWindow::reload() {
         showImage();
         if (current.isValid())
             view_->setCurrentIndex(shown_->mapFromSource(model_->index(store, column)));
-        statusBar()->showMessage(tr("Reloaded %1").arg(filenames::shownBase(document_.path())));
+        showMessage(tr("Reloaded %1").arg(filenames::shownBase(document_.path())));
     } catch (const store::FileError& error) {
         showError(error);
     }
@@ -406,7 +526,7 @@ bool TableWindow::save() {
         const int saved =
             tablefiles::save(files_, document_.path(), document_.read(), document_.shown());
         model_->markSaved();
-        statusBar()->showMessage(tr("Saved %1").arg(counted(saved, "store", "stores")));
+        showMessage(tr("Saved %1").arg(counted(saved, "store", "stores")));
         return true;
     } catch (const store::FileError& error) {
         // Written and flushed, and only the close failed: the image holds the table
@@ -414,9 +534,101 @@ bool TableWindow::save() {
         // stays, so the next Save checks against it and refuses.
         if (error.state() == store::ImageState::New)
             model_->markSaved();
-        showError(error);
+        // Another program changed the file: its changes can be taken in, the edits
+        // kept, and saved then.
+        const bool otherProgram = error.aftermath == store::Aftermath::NothingWritten &&
+                                  (error.failure == store::Failure::StoreChanged ||
+                                   error.failure == store::Failure::Replaced ||
+                                   error.failure == store::Failure::ChangedLayoutSinceRead);
+        if (otherProgram &&
+            modals_.offer(this, QString::fromStdString(session::sentenceFor(error, kTableRemedies)),
+                          tr("Reload keeping my edits")))
+            reloadKeepingEdits();
+        else if (!otherProgram)
+            showError(error);
         return false;
     }
+}
+
+// The image read again, the edits kept over it: one step of the history, nothing
+// written until Save.
+void TableWindow::reloadKeepingEdits() {
+    if (!document_.isOpen() || !fieldCommitted())
+        return;
+    try {
+        const store::ImageTable now = tablefiles::readImage(files_, document_.path());
+        const tablesession::Edit taken = document_.mergeWith(now);
+        const auto count = qsizetype(taken.cells.size());
+        model_->documentChanged();
+        model_->change(taken, tr("Reload keeping my edits"));
+        const auto conflicts = qsizetype(document_.conflicts().size());
+        showMessage(
+            tr("Reloaded %1 keeping your edits: %2 taken from the file%3")
+                .arg(filenames::shownBase(document_.path()), counted(count, "slot", "slots"),
+                     conflicts == 0 ? QString()
+                                    : tr("; %1 changed by both kept yours (F8 goes to them)")
+                                          .arg(counted(conflicts, "slot", "slots"))));
+        updateStatus();
+        updateActions();
+    } catch (const store::FileError& error) {
+        showError(error);
+    }
+}
+
+// The shown rows' stores, in order.
+std::vector<int> TableWindow::shownStores() const {
+    std::vector<int> stores;
+    for (int row = 0; row < shown_->rowCount(); ++row)
+        stores.push_back(shown_->mapToSource(shown_->index(row, 0)).row());
+    return stores;
+}
+
+void TableWindow::goTo(const std::function<bool(const tablesession::Cell&)>& wanted, bool backwards,
+                       const QString& none, const QString& wrapped) {
+    const QModelIndex current = shown_->mapToSource(view_->currentIndex());
+    const tablesession::Cell from =
+        current.isValid() ? tablesession::Cell{current.row(), current.column() + kFirstSlot}
+                          : tablesession::Cell{-1, kFirstSlot};
+    const auto next = tablesession::nextCell(shownStores(), from, backwards, wanted);
+    if (!next) {
+        showMessage(none);
+        return;
+    }
+    view_->setCurrentIndex(shown_->mapFromSource(model_->cell(next->cell.store, next->cell.slot)));
+    view_->scrollTo(view_->currentIndex());
+    showMessage(next->wrapped ? wrapped : QString());
+}
+
+void TableWindow::goToChange(bool backwards) {
+    if (!document_.isOpen())
+        return;
+    goTo([this](
+             const tablesession::Cell& cell) { return document_.isChanged(cell.store, cell.slot); },
+         backwards, tr("No slot is changed"),
+         backwards ? tr("Went round to the last change") : tr("Went round to the first change"));
+}
+
+void TableWindow::goToMatch(bool backwards) {
+    if (findField_->text().trimmed().isEmpty()) {
+        findField_->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    goTo(
+        [this](const tablesession::Cell& cell) {
+            return model_->found().matches(cell.store, cell.slot);
+        },
+        backwards, QString::fromStdString(tablesession::foundText(model_->found())),
+        backwards ? tr("Went round to the last match") : tr("Went round to the first match"));
+}
+
+// Escape in the find field gives the keys back to the table.
+bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == findField_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        view_->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TableWindow::closeEvent(QCloseEvent* event) {
@@ -479,12 +691,11 @@ QModelIndexList TableWindow::selectedCells() const {
 }
 
 std::vector<int> TableWindow::shownStoresFromCurrent() const {
-    std::vector<int> stores;
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid())
-        return stores;
-    for (int row = current.row(); row < shown_->rowCount(); ++row)
-        stores.push_back(shown_->mapToSource(shown_->index(row, 0)).row());
+        return {};
+    std::vector<int> stores = shownStores();
+    stores.erase(stores.begin(), stores.begin() + current.row());
     return stores;
 }
 
@@ -559,11 +770,10 @@ void TableWindow::compareWith(const std::string& path) {
     try {
         const store::ImageTable clean = tablefiles::readImage(files_, path);
         document_.compareWith(path, clean.table);
-        model_->cleanChanged();
-        statusBar()->showMessage(
-            tr("Compared with %1: %2 differ")
-                .arg(filenames::shownBase(path),
-                     counted(document_.slotsDifferingFromClean(), "slot", "slots")));
+        model_->documentChanged();
+        showMessage(tr("Compared with %1: %2 differ")
+                        .arg(filenames::shownBase(path),
+                             counted(document_.slotsDifferingFromClean(), "slot", "slots")));
         updateActions();
     } catch (const store::FileError& error) {
         showError(error);
@@ -585,9 +795,8 @@ void TableWindow::applyFile(const std::string& path) {
             document_.editTo(tablefiles::applied(files_, document_, path));
         const auto count = qsizetype(edit.cells.size());
         model_->change(edit, tr("Apply %1").arg(filenames::shownBase(path)));
-        statusBar()->showMessage(
-            tr("Applied %1: %2 set")
-                .arg(filenames::shownBase(path), counted(count, "slot", "slots")));
+        showMessage(tr("Applied %1: %2 set")
+                        .arg(filenames::shownBase(path), counted(count, "slot", "slots")));
     } catch (const store::FileError& error) {
         showError(error);
     }
@@ -596,9 +805,17 @@ void TableWindow::applyFile(const std::string& path) {
 void TableWindow::chooseAndExportText() {
     if (!fieldCommitted())
         return;
-    if (const auto place = modals_.chooseSaveFile(this, QString::fromLatin1(kTextFilter), {}))
+    if (document_.clean()) {
+        if (const auto place =
+                modals_.chooseSaveFile(this, QString::fromLatin1(kComparedTextFilter), {}))
+            exportText(filenames::bytesOf(place->path),
+                       formatOfFilter(kComparedTextFilter, place->filter,
+                                      tablesession::kComparedTableFormats));
+    } else if (const auto place =
+                   modals_.chooseSaveFile(this, QString::fromLatin1(kTextFilter), {})) {
         exportText(filenames::bytesOf(place->path),
                    formatOfFilter(kTextFilter, place->filter, tablesession::kTableFormats));
+    }
 }
 
 void TableWindow::exportText(const std::string& path, ExportFormat chosen) {
@@ -606,12 +823,14 @@ void TableWindow::exportText(const std::string& path, ExportFormat chosen) {
         return;
     const tablesession::ExportTarget target =
         tablesession::exportTarget(path, chosen, tablesession::kTableFormats);
+    if (target.format == ExportFormat::AsmAgainstClean && !document_.clean())
+        return;
     try {
         tablefiles::exportTable(files_, target.path, target.format, document_.shown(),
-                                document_.read().identity);
-        statusBar()->showMessage(tr("Exported %1 to %2")
-                                     .arg(QLatin1String(tablesession::formatName(target.format)),
-                                          filenames::shownBase(target.path)));
+                                document_.read().identity, document_.clean());
+        showMessage(tr("Exported %1 to %2")
+                        .arg(QLatin1String(tablesession::formatName(target.format)),
+                             filenames::shownBase(target.path)));
     } catch (const store::FileError& error) {
         showError(error);
     }
@@ -634,9 +853,9 @@ void TableWindow::exportPatch(const std::string& path, ExportFormat chosen) {
         const store::Layout cleanLayout = tablefiles::exportPatch(
             files_, document_.cleanPath(), target.path, tablesession::patchFormatOf(target.format),
             document_.shown(), document_.read().identity);
-        statusBar()->showMessage(tr("Exported %1 to %2")
-                                     .arg(QLatin1String(tablesession::formatName(target.format)),
-                                          filenames::shownBase(target.path)));
+        showMessage(tr("Exported %1 to %2")
+                        .arg(QLatin1String(tablesession::formatName(target.format)),
+                             filenames::shownBase(target.path)));
         if (target.format == ExportFormat::Ips &&
             (cleanLayout == store::Layout::CopierHeader ||
              document_.read().layout == store::Layout::CopierHeader))

@@ -15,11 +15,13 @@
 
 #include "Exports.h"
 #include "FileDrops.h"
+#include "Find.h"
 #include "TableDocument.h"
 
 #include <QAbstractItemModel>
 #include <QMainWindow>
 #include <QUndoStack>
+#include <functional>
 #include <string>
 
 class Modals;
@@ -56,6 +58,7 @@ public:
     QUndoStack& undoStack() { return undo_; }
     QLineEdit* findField() const { return findField_; }
     QCheckBox* onlyMatchesBox() const { return onlyMatches_; }
+    QCheckBox* storesNamedBox() const { return storesNamed_; }
     const std::string& fileName() const { return document_.path(); }
     QString statusText() const;
 
@@ -65,7 +68,14 @@ public:
     void revertStore();
     void revertAll();
     void reload();
+    // Reads the image again keeping the edits (TableDocument::mergeWith), as one step
+    // of the history.
+    void reloadKeepingEdits();
     void compareWith(const std::string& path);
+    // The cursor to the next (previous) changed slot, or match of the find, in the
+    // order shown, going round past the end.
+    void goToChange(bool backwards);
+    void goToMatch(bool backwards);
     void applyFile(const std::string& path);
     // Exports into path in the format its extension names, else in chosen (the
     // dialog's filter), whose suffix a bare name is then given.
@@ -80,6 +90,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitColumns();
@@ -100,6 +111,11 @@ private:
     void showImage();
     void updateTitle();
     void updateStatus();
+    void updateCellStatus();
+    void showMessage(const QString& text);
+    std::vector<int> shownStores() const;
+    void goTo(const std::function<bool(const tablesession::Cell&)>& wanted, bool backwards,
+              const QString& none, const QString& wrapped);
     void updateActions();
     void rememberRecent(const std::string& path);
     void fillRecentMenu();
@@ -117,7 +133,10 @@ private:
     QSortFilterProxyModel* shown_ = nullptr;
     TableView* view_ = nullptr;
     QLineEdit* findField_ = nullptr;
+    QCheckBox* storesNamed_ = nullptr;
     QCheckBox* onlyMatches_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QLabel* cellLabel_ = nullptr;
     QLabel* layoutLabel_ = nullptr;
     QLabel* changesLabel_ = nullptr;
     QLabel* findLabel_ = nullptr;
@@ -125,6 +144,8 @@ private:
     QMenu* recentMenu_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* reloadAction_ = nullptr;
+    QAction* reloadKeepingAction_ = nullptr;
+    QAction* idsOnlyAction_ = nullptr;
     QAction* compareAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
     QAction* exportTextAction_ = nullptr;

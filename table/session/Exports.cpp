@@ -17,6 +17,8 @@ const char* formatName(ExportFormat format) {
         return "the CSV table";
     case ExportFormat::Asm:
         return "the assembler source";
+    case ExportFormat::AsmAgainstClean:
+        return "the assembler source of the stores that differ from the clean image";
     case ExportFormat::Ips:
         return "the IPS patch";
     case ExportFormat::Bps:
@@ -32,6 +34,7 @@ const char* suffixOf(ExportFormat format) {
     case ExportFormat::Csv:
         return "csv";
     case ExportFormat::Asm:
+    case ExportFormat::AsmAgainstClean:
         return "asm";
     case ExportFormat::Ips:
         return "ips";
@@ -44,6 +47,8 @@ const char* suffixOf(ExportFormat format) {
 ExportTarget exportTarget(std::string path, ExportFormat chosen,
                           std::span<const ExportFormat> offered) {
     const std::string extension = files::extensionOf(path);
+    if (extension == suffixOf(chosen))
+        return {std::move(path), chosen};
     for (ExportFormat format : offered)
         if (extension == suffixOf(format))
             return {std::move(path), format};
@@ -54,12 +59,23 @@ ExportTarget exportTarget(std::string path, ExportFormat chosen,
     return {std::move(path), chosen};
 }
 
-std::string tableTextIn(ExportFormat format, const store::Table& table) {
+std::string tableTextIn(ExportFormat format, const store::Table& table,
+                        const std::optional<store::Table>& clean) {
     switch (format) {
     case ExportFormat::Csv:
         return text::formatTableCsv(table);
     case ExportFormat::Asm:
         return text::formatTableAsm(table);
+    case ExportFormat::AsmAgainstClean: {
+        text::Stores differing = text::allStores(table);
+        for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
+            if (clean && (*clean)[std::size_t(s)] == table[std::size_t(s)])
+                differing[std::size_t(s)].reset();
+        return text::formatStoresAsm(
+            differing, "; The stores that differ from the clean image, written by the store "
+                       "table window.\n; Assemble it onto the clean image: each org sets one "
+                       "store's seven item ids.\n");
+    }
     case ExportFormat::Text:
     case ExportFormat::Ips:
     case ExportFormat::Bps:

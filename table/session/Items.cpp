@@ -37,7 +37,7 @@ std::string_view trimmed(std::string_view text) {
 } // namespace
 
 std::string cellText(std::uint8_t id) {
-    return text::itemName(id) + " (" + std::to_string(id) + ")";
+    return text::itemWithId(id);
 }
 
 std::string storeText(int store) {

@@ -31,6 +31,7 @@ void TableDocument::reload(const store::ImageTable& image) {
     open_ = true;
     read_ = image;
     shown_ = image.table;
+    conflicts_ = {};
     ++history_;
 }
 
@@ -84,6 +85,7 @@ Edit TableDocument::apply(const Edit& edit) {
             continue;
         undo.cells.push_back({cell.store, cell.slot, id});
         id = cell.id;
+        conflicts_[row(cell.store)][column(cell.slot)] = false;
     }
     // Undone in the opposite order, so that a cell an edit names twice ends as it was.
     std::reverse(undo.cells.begin(), undo.cells.end());
@@ -92,6 +94,36 @@ Edit TableDocument::apply(const Edit& edit) {
 
 void TableDocument::saved() {
     read_.table = shown_;
+    conflicts_ = {};
+}
+
+Edit TableDocument::mergeWith(const store::ImageTable& now) {
+    std::vector<CellId> cells;
+    conflicts_ = {};
+    for (int s = kFirstStore; s <= kLastStore; ++s)
+        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+            const std::uint8_t was = readId(s, slot), shown = shownId(s, slot);
+            const std::uint8_t file = now.table[row(s)][column(slot)];
+            if (shown == was)
+                cells.push_back({s, slot, file}); // only the file changed it, if anything
+            else if (file != was && file != shown)
+                conflicts_[row(s)][column(slot)] = true; // both changed it: the edit stays
+        }
+    read_ = now;
+    return editOf(std::move(cells));
+}
+
+bool TableDocument::isConflict(int store, int slot) const {
+    return conflicts_[row(store)][column(slot)];
+}
+
+std::vector<std::pair<int, int>> TableDocument::conflicts() const {
+    std::vector<std::pair<int, int>> cells;
+    for (int s = kFirstStore; s <= kLastStore; ++s)
+        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
+            if (isConflict(s, slot))
+                cells.emplace_back(s, slot);
+    return cells;
 }
 
 void TableDocument::compareWith(std::string path, const Table& clean) {

@@ -12,6 +12,7 @@
 #include "ImageReader.h"
 #include "StoreTable.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,6 +78,19 @@ public:
     // The table shown has been written into the image: it is the table as read.
     void saved();
 
+    // Reading the image again keeping the edits: a three-way merge of the table as
+    // read, the file now (now) and the table shown. A slot that only the file
+    // changed takes the file's id; one that only the edits changed (or both alike)
+    // keeps the id shown; one that both changed otherwise keeps the id shown and is a
+    // conflict. now becomes the image as read, in the same history; the edit that
+    // gives the table shown the file's ids is returned, not applied, so that it is
+    // one step of the history. Nothing is written.
+    Edit mergeWith(const store::ImageTable& now);
+    // The slots that the last merge kept against the file's change, until they are
+    // set again, saved, or another image is read.
+    bool isConflict(int store, int slot) const;
+    std::vector<std::pair<int, int>> conflicts() const; // (store, slot), in order
+
     // The clean image compared with, and its table.
     void compareWith(std::string path, const Table& clean);
     const std::optional<Table>& clean() const { return clean_; }
@@ -92,6 +106,7 @@ private:
     std::uint64_t history_ = 0;
     std::optional<Table> clean_;
     std::string cleanPath_;
+    std::array<std::array<bool, store::kSlotsPerStore>, store::kStoreCount> conflicts_{};
 };
 
 // Whether store and slot name a cell of the table.

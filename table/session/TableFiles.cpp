@@ -119,8 +119,9 @@ void writeOutput(store::FileOps& ops, const std::string& output, std::string_vie
 } // namespace
 
 void exportTable(store::FileOps& ops, const std::string& output, tablesession::ExportFormat format,
-                 const store::Table& table, const store::FileIdentity& image) {
-    writeOutput(ops, output, tablesession::tableTextIn(format, table), files::Content::Text,
+                 const store::Table& table, const store::FileIdentity& image,
+                 const std::optional<store::Table>& clean) {
+    writeOutput(ops, output, tablesession::tableTextIn(format, table, clean), files::Content::Text,
                 {image});
 }
 

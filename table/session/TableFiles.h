@@ -35,10 +35,11 @@ int save(store::FileOps& ops, const std::string& path, const store::ImageTable& 
 store::Table applied(store::FileOps& ops, const tablesession::TableDocument& document,
                      const std::string& file);
 
-// Writes table in format (a text, a CSV table or assembler source) into the file
-// output (replaced once whole).
+// Writes table in format (a text, a CSV table or assembler source, of the stores
+// that differ from clean too) into the file output (replaced once whole).
 void exportTable(store::FileOps& ops, const std::string& output, tablesession::ExportFormat format,
-                 const store::Table& table, const store::FileIdentity& image);
+                 const store::Table& table, const store::FileIdentity& image,
+                 const std::optional<store::Table>& clean = std::nullopt);
 
 // Writes the patch in format that turns the clean image at clean into that image
 // with table, as `quendle-stores patch` makes it, into the file output. Gives the

@@ -13,6 +13,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 program="$(realpath "$1")"
 makeimage="$(realpath "$2")"
 grabwindow="$(realpath "$3")"
+# A 1280 x 1024 screen, on which the default window shows every slot.
+XVFB_SCREEN=1280x1024x24
 source "$here/xsession.sh"
 
 # The 1-based position of slot 1 of a store in the image's table.

@@ -27,6 +27,19 @@ public:
         lastParent = parent;
         shown.push_back({Shown::Error, text});
     }
+    // An offer is shown as an error with a way on; offerAnswers answers it (nothing
+    // queued: Close), and offered keeps the ways offered.
+    std::deque<bool> offerAnswers;
+    QStringList offered;
+    bool offer(QWidget* parent, const QString& text, const QString& action) override {
+        lastParent = parent;
+        shown.push_back({Shown::Error, text});
+        offered << action;
+        const bool taken = !offerAnswers.empty() && offerAnswers.front();
+        if (!offerAnswers.empty())
+            offerAnswers.pop_front();
+        return taken;
+    }
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& filter,
                                           const QString& current) override {
         lastParent = parent;

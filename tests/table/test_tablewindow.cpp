@@ -16,6 +16,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -244,7 +247,19 @@ private slots:
         QVERIFY(!cell.data(StoreTableModel::ChangedRole).toBool());
         t.set(12, 3, 1);
         QVERIFY(cell.data(StoreTableModel::ChangedRole).toBool());
-        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("was: Cookie (88)"));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Franklin badge (1)\nwas: Cookie (88)"));
+        // The current cell's whole name and what it was are in the status bar too.
+        t.window.view()->setCurrentIndex(t.window.view()->model()->index(12, 2));
+        QVERIFY2(
+            t.window.statusText().contains("Store 12, slot 3: Franklin badge (1), was Cookie (88)"),
+            qPrintable(t.window.statusText()));
+        // The row's header marks the store as changed, whichever slot changed.
+        QCOMPARE(t.window.model().headerData(12, Qt::Vertical).toString(),
+                 QStringLiteral("* 12 Burglin Park Egg Stand"));
+        QVERIFY(t.window.model().headerData(12, Qt::Vertical, Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(t.window.model().headerData(13, Qt::Vertical).toString().left(3),
+                 QStringLiteral("13 "));
         QVERIFY(t.window.isWindowModified());
         QVERIFY(t.window.statusText().contains("1 store changed"));
         // Set back to what was read, it is no change to save.
@@ -444,28 +459,71 @@ private slots:
         QCOMPARE(t.id(3, 1), 88);
     }
 
-    // Find takes an item's id or any part of its name, or a store's name; the
-    // status bar counts the slots and stores, and the filter shows only those stores.
+    // Find matches items by the one rule of find: an id in any form, the cell's own
+    // text, or any part of a name; store names only when asked. The status bar
+    // counts grammatically, and the filter shows only the stores with a match.
+    void findCountsAndFilters_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("storesNamed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("part of a name, any case") << "cOOk" << false << "3 slots in 2 stores match";
+        QTest::newRow("an id in hexadecimal") << "$58" << false << "3 slots in 2 stores match";
+        QTest::newRow("the cell's own text")
+            << "Cookie (88)" << false << "3 slots in 2 stores match";
+        QTest::newRow("an id, not names that hold it")
+            << "1" << false << "1 slot in 1 store matches";
+        QTest::newRow("an id past 255")
+            << "300" << false << "There is no item 300: ids run from 0 to 255";
+        QTest::newRow("a store's name, not asked")
+            << "egg stand" << false << "No item's name holds \"egg stand\"";
+        QTest::newRow("a store's name, asked") << "egg stand" << true << "7 slots in 1 store match";
+    }
     void findCountsAndFilters() {
+        QFETCH(QString, query);
+        QFETCH(bool, storesNamed);
+        QFETCH(QString, said);
+        Table t;
+        Image image(tools::kDemoImageLength);
+        image.setRecord(3, {88, 88, 0, 0, 0, 0, 0});
+        image.setRecord(7, {1, 0, 0, 0, 0, 0, 0});
+        image.setRecord(50, {0, 0, 0, 0, 0, 0, 88});
+        t.open(image);
+        t.window.storesNamedBox()->setChecked(storesNamed);
+        t.window.findField()->setText(query);
+        QVERIFY2(t.window.statusText().contains(said), qPrintable(t.window.statusText()));
+        t.window.onlyMatchesBox()->setChecked(true);
+        QCOMPARE(t.window.view()->model()->rowCount(), t.window.model().found().matchingStores);
+    }
+
+    // F3 and Enter in the find field go to the next match, Shift+F3 to the one before,
+    // round past the end; a paste goes to the rows the filter shows.
+    void matchesAreOneKeyAway() {
         Table t;
         Image image(tools::kDemoImageLength);
         image.setRecord(3, {88, 88, 0, 0, 0, 0, 0});
         image.setRecord(50, {0, 0, 0, 0, 0, 0, 88});
         t.open(image);
-        t.window.findField()->setText(QStringLiteral("cOOk"));
-        QVERIFY2(t.window.statusText().contains("3 slots in 2 stores match"),
-                 qPrintable(t.window.statusText()));
-        QVERIFY(t.cell(3, 1).data(StoreTableModel::MatchRole).toBool());
-        QVERIFY(!t.cell(3, 3).data(StoreTableModel::MatchRole).toBool());
-        t.window.onlyMatchesBox()->setChecked(true);
-        QCOMPARE(t.window.view()->model()->rowCount(), 2);
-        t.window.findField()->setText(QStringLiteral("$58"));
-        QVERIFY(t.window.statusText().contains("3 slots in 2 stores match"));
-        t.window.findField()->setText(QStringLiteral("egg stand"));
-        QVERIFY(t.window.statusText().contains("7 slots in 1 stores match"));
-        QCOMPARE(t.window.view()->model()->rowCount(), 1);
-        // A paste goes to the rows shown: stores 3 and 50, with those between hidden.
         t.window.findField()->setText(QStringLiteral("cookie"));
+        const auto at = [&] {
+            const QModelIndex current = t.window.view()->currentIndex();
+            return std::make_pair(current.row(), current.column() + 1);
+        };
+        t.window.view()->setCurrentIndex(t.window.view()->model()->index(0, 0));
+        t.action("Find next")->trigger();
+        QCOMPARE(at(), std::make_pair(3, 1));
+        QTest::keyClick(t.window.findField(), Qt::Key_Return);
+        QCOMPARE(at(), std::make_pair(3, 2));
+        t.action("Find next")->trigger();
+        QCOMPARE(at(), std::make_pair(50, 7));
+        t.action("Find next")->trigger();
+        QCOMPARE(at(), std::make_pair(3, 1));
+        QVERIFY(t.window.statusText().contains("Went round to the first match"));
+        t.action("Find previous")->trigger();
+        QCOMPARE(at(), std::make_pair(50, 7));
+        QCOMPARE(t.action("Find next")->shortcut(), QKeySequence(Qt::Key_F3));
+
+        // A paste goes to the rows shown: stores 3 and 50, with those between hidden.
+        t.window.onlyMatchesBox()->setChecked(true);
         QCOMPARE(t.window.view()->model()->rowCount(), 2);
         t.select(0, 2, 0, 2);
         QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
@@ -475,6 +533,16 @@ private slots:
         QCOMPARE(t.id(4, 3), 0);
         t.window.onlyMatchesBox()->setChecked(false);
         QCOMPARE(t.window.view()->model()->rowCount(), 65);
+
+        // Next change goes through the changed slots in the order shown.
+        t.window.view()->setCurrentIndex(t.window.view()->model()->index(0, 0));
+        t.action("Next change")->trigger();
+        QCOMPARE(at(), std::make_pair(3, 3));
+        t.action("Next change")->trigger();
+        QCOMPARE(at(), std::make_pair(50, 3));
+        t.action("Previous change")->trigger();
+        QCOMPARE(at(), std::make_pair(3, 3));
+        QVERIFY(t.action("Next change")->shortcut() == QKeySequence(Qt::Key_F8));
     }
 
     // Save writes every changed store, one positioned write per run of consecutive
@@ -517,8 +585,9 @@ private slots:
         Image theirs = image;
         theirs.set(theirs.slotAt(10, 5), std::uint8_t(theirs.at(theirs.slotAt(10, 5)) ^ 0x5A));
         theirs.save(path);
-        QVERIFY(!t.window.save());
+        QVERIFY(!t.window.save()); // the offer of Reload keeping my edits, declined
         QCOMPARE(t.modals.errors().size(), 1);
+        QCOMPARE(t.modals.offered.size(), 1);
         // In this window's words: its own remedies, none of the editor's.
         const QString said = t.modals.errors().front();
         QVERIFY2(said.contains("Store 10") && said.contains("another program has changed it") &&
@@ -529,6 +598,53 @@ private slots:
         QVERIFY(Image::load(path).bytes == theirs.bytes);
         QVERIFY(t.window.isWindowModified());
         QCOMPARE(t.id(10, 1), 1);
+    }
+
+    // Another program's change, refused by Save, is taken in by Reload keeping my
+    // edits (offered in the refusal): its slots take the file's ids, the edits stay,
+    // a slot both changed keeps the edit as a conflict; one undo step, and nothing
+    // written until Save, which then writes the edits over the other program's.
+    void reloadKeepingMyEdits() {
+        Table t;
+        const Image image = twoLayoutImage(tools::kDemoImageLength, 29);
+        const auto path = t.open(image);
+        t.set(10, 1, 1);
+        t.set(11, 1, 2);
+        Image theirs = image;
+        theirs.setRecord(12, {9, 9, 9, 9, 9, 9, 9}); // only theirs
+        auto record = theirs.record(11);
+        record[0] = 3; // both: a conflict
+        theirs.setRecord(11, record);
+        theirs.save(path);
+        const int steps = t.window.undoStack().count();
+        t.modals.offerAnswers.push_back(true);
+        QVERIFY(!t.window.save());
+        QCOMPARE(t.modals.offered, QStringList{QStringLiteral("Reload keeping my edits")});
+        QVERIFY(t.modals.errors().front().contains("another program has changed it"));
+        QVERIFY(Image::load(path).bytes == theirs.bytes); // nothing written yet
+        QCOMPARE(t.id(10, 1), 1);
+        QCOMPARE(t.id(11, 1), 2);
+        QCOMPARE(t.id(12, 4), 9);
+        QVERIFY(t.cell(11, 1).data(StoreTableModel::ConflictRole).toBool());
+        QVERIFY2(
+            t.window.statusText().contains("1 conflict kept against the file: store 11 slot 1"),
+            qPrintable(t.window.statusText()));
+        QCOMPARE(t.window.undoStack().count(), steps + 1);
+        QVERIFY(t.window.isWindowModified());
+        // Next change reaches the conflict.
+        t.window.view()->setCurrentIndex(t.window.view()->model()->index(10, 6));
+        t.window.goToChange(false);
+        QCOMPARE(t.window.view()->currentIndex().row(), 11);
+        QVERIFY(t.window.save());
+        Image expected = theirs;
+        record = expected.record(10);
+        record[0] = 1;
+        expected.setRecord(10, record);
+        record = expected.record(11);
+        record[0] = 2;
+        expected.setRecord(11, record);
+        QVERIFY(Image::load(path).bytes == expected.bytes);
+        QVERIFY(!t.cell(11, 1).data(StoreTableModel::ConflictRole).toBool());
     }
 
     // Open, Reload and closing ask Save, Discard or Cancel when there are unsaved
@@ -708,24 +824,91 @@ private slots:
     // link on a dark base among them.
     void changedCellsReadOnAnyPalette_data() {
         QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("alternate");
+        QTest::addColumn<QColor>("highlight");
         QTest::addColumn<QColor>("link");
-        QTest::newRow("light, blue links") << QColor(Qt::white) << QColor(Qt::blue);
+        QTest::newRow("light, blue links") << QColor(Qt::white) << QColor(0xF7, 0xF7, 0xF7)
+                                           << QColor(0x30, 0x8C, 0xC6) << QColor(Qt::blue);
         QTest::newRow("dark, the default blue links")
-            << QColor(0x20, 0x20, 0x20) << QColor(Qt::blue);
-        QTest::newRow("dark, light links") << QColor(0x23, 0x26, 0x29) << QColor(0x29, 0x80, 0xB9);
-        QTest::newRow("black, dark links") << QColor(Qt::black) << QColor(0x00, 0x00, 0x80);
+            << QColor(0x20, 0x20, 0x20) << QColor(0x35, 0x35, 0x35) << QColor(0x2A, 0x82, 0xDA)
+            << QColor(Qt::blue);
+        // Fusion's dark palette keeps blue links, with an alternate base of 0x424242.
+        QTest::newRow("Fusion's dark palette")
+            << QColor(0x2A, 0x2A, 0x2A) << QColor(0x42, 0x42, 0x42) << QColor(0x2A, 0x82, 0xDA)
+            << QColor(0x00, 0x00, 0xFF);
+        QTest::newRow("dark, light links") << QColor(0x23, 0x26, 0x29) << QColor(0x31, 0x36, 0x3B)
+                                           << QColor(0x3D, 0xAE, 0xE9) << QColor(0x29, 0x80, 0xB9);
+        QTest::newRow("black, dark links") << QColor(Qt::black) << QColor(0x10, 0x10, 0x10)
+                                           << QColor(0x00, 0x00, 0x80) << QColor(0x00, 0x00, 0x80);
     }
     void changedCellsReadOnAnyPalette() {
         QFETCH(QColor, base);
+        QFETCH(QColor, alternate);
+        QFETCH(QColor, highlight);
         QFETCH(QColor, link);
         QPalette palette;
         palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::AlternateBase, alternate);
+        palette.setColor(QPalette::Highlight, highlight);
         palette.setColor(QPalette::Link, link);
         const QColor shown = ItemDelegate::changedColour(palette);
-        QVERIFY2(ItemDelegate::contrast(shown, base) >= ItemDelegate::kLeastContrast,
-                 qPrintable(shown.name()));
-        if (ItemDelegate::contrast(link, base) >= ItemDelegate::kLeastContrast)
+        const QColor selected = ItemDelegate::changedSelectedColour(palette);
+        for (const QColor& background : {base, alternate})
+            QVERIFY2(ItemDelegate::contrast(shown, background) >= ItemDelegate::kLeastContrast,
+                     qPrintable(shown.name() + " on " + background.name()));
+        QVERIFY2(ItemDelegate::contrast(selected, highlight) >= ItemDelegate::kLeastContrast,
+                 qPrintable(selected.name() + " on " + highlight.name()));
+        if (ItemDelegate::contrast(link, base) >= ItemDelegate::kLeastContrast &&
+            ItemDelegate::contrast(link, alternate) >= ItemDelegate::kLeastContrast)
             QCOMPARE(shown, link); // a link colour that reads is kept as it is
+    }
+
+    // The seven slots fit a window on a 1280-pixel screen: a name is elided, its id
+    // kept, and whole in the tooltip; View > Ids only narrows the columns to ids.
+    void theWholeTableInView() {
+        Table t;
+        Image image = twoLayoutImage(tools::kDemoImageLength, 30);
+        image.setRecord(4, {80, 80, 80, 80, 80, 80, 80}); // Goddess ribbon
+        t.open(image);
+        TableView* view = t.window.view();
+        const int tableWidth = view->verticalHeader()->width() + view->horizontalHeader()->length() +
+                               view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                               4 * view->frameWidth();
+        QVERIFY2(tableWidth <= 1280 * 9 / 10, qPrintable(QString::number(tableWidth)));
+        // What the delegate draws: the name cut short, the id whole.
+        struct Shown : ItemDelegate {
+            using ItemDelegate::ItemDelegate;
+            QString text(const QModelIndex& index, int width) const {
+                QStyleOptionViewItem option;
+                option.rect = QRect(0, 0, width, 20);
+                initStyleOption(&option, index);
+                return option.text;
+            }
+        } delegate;
+        const QString narrow = delegate.text(t.cell(4, 1), 90);
+        QVERIFY2(narrow.endsWith(QStringLiteral("\u2026 (80)")), qPrintable(narrow));
+        QCOMPARE(delegate.text(t.cell(4, 1), 400), QStringLiteral("Goddess ribbon (80)"));
+        QVERIFY(t.cell(4, 1).data(Qt::ToolTipRole).toString().startsWith("Goddess ribbon (80)"));
+
+        const int nameColumn = view->columnWidth(0);
+        t.action("Ids only")->trigger();
+        QCOMPARE(t.cell(4, 1).data().toString(), QStringLiteral("80"));
+        QVERIFY(view->columnWidth(0) < nameColumn / 2);
+        t.action("Ids only")->trigger();
+        QCOMPARE(view->columnWidth(0), nameColumn);
+    }
+
+    // A narrow window cuts the labels of the status bar, never the message.
+    void theMessageIsNeverCut() {
+        Table t;
+        t.open(twoLayoutImage(tools::kDemoImageLength, 31), "show-demo.smc");
+        t.window.resize(420, 300);
+        QCoreApplication::processEvents();
+        auto* message = t.window.findChild<QLabel*>(QStringLiteral("message"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), QStringLiteral("Opened show-demo.smc"));
+        QVERIFY2(message->width() >= message->fontMetrics().horizontalAdvance(message->text()),
+                 qPrintable(QString::number(message->width())));
     }
 
     // A dropped local file opens as in the editor; two files are refused.

@@ -61,8 +61,13 @@ TEST_CASE("theOneDoorGivesTheUndo") {
     CHECK(!document.hasChanges());
     document.apply(redo);
     CHECK_EQ(document.shownId(6, 7), 2);
-    // Cells outside the table are no cells.
+    // Cells outside the table are no cells: an edit of one is not made, and one
+    // handed to the door sets nothing (slot 8 of store 0 would be store 1's slot 1).
     CHECK(document.editOf({{65, 1, 1}, {0, 0, 1}, {0, 8, 1}, {-1, 1, 1}}).empty());
+    const Table before = document.shown();
+    CHECK(
+        document.apply(Edit{document.history(), {{0, 8, std::uint8_t(before[1][0] ^ 1)}}}).empty());
+    CHECK(document.shown() == before);
 }
 
 // A cell set back to what was read is no change; a save makes the table shown the
@@ -313,4 +318,59 @@ TEST_CASE("appliedToTheTableShown") {
             CHECK(error.failure == store::Failure::ChangedLayoutSinceRead);
         }
     }
+}
+
+// Reload keeping my edits: a three-way merge of the table as read, the file now and
+// the table shown, slot by slot.
+TEST_CASE("theMergeOfAnotherProgramsChanges") {
+    struct Row {
+        const char* name;
+        std::uint8_t read, file, shown;
+        std::uint8_t merged;
+        bool changed;  // still an unsaved change against the file
+        bool conflict; // kept against the file's own change
+    };
+    const Row rows[] = {
+        {"untouched", 5, 5, 5, 5, false, false},
+        {"only the file changed it", 5, 6, 5, 6, false, false},
+        {"only the edits changed it", 5, 5, 7, 7, true, false},
+        {"both changed it alike", 5, 7, 7, 7, false, false},
+        {"both changed it, each otherwise", 5, 6, 7, 7, true, true},
+    };
+    Table read{}, file{}, shown{};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        read[i][0] = rows[i].read;
+        file[i][0] = rows[i].file;
+        shown[i][0] = rows[i].shown;
+    }
+    TableDocument document;
+    document.open("rom.smc", imageOf(read));
+    const std::uint64_t history = document.history();
+    document.apply(document.editTo(shown));
+    store::ImageTable now = imageOf(file);
+    now.identity.inode = 7; // another file, or the same rewritten: the one read now
+    const Edit taken = document.mergeWith(now);
+    CHECK_EQ(document.history(), history); // one history: the merge is a step of it
+    CHECK(document.read().identity == now.identity);
+    const Edit undo = document.apply(taken);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        INFO(std::string(rows[i].name));
+        const int s = int(i);
+        CHECK_EQ(document.shownId(s, 1), rows[i].merged);
+        CHECK_EQ(document.isChanged(s, 1), rows[i].changed);
+        CHECK_EQ(document.isConflict(s, 1), rows[i].conflict);
+    }
+    CHECK_EQ(document.conflicts(), (std::vector<std::pair<int, int>>{{4, 1}}));
+    // One step: undone, the edits are as they were, over the file read now.
+    document.apply(undo);
+    CHECK(document.shown() == shown);
+    CHECK(document.read().table == file);
+    // A conflict ends when its slot is set again, or saved.
+    document.apply(taken);
+    document.apply(document.editOf({{4, 1, 9}}));
+    CHECK(!document.isConflict(4, 1));
+    document.mergeWith(imageOf(read));
+    CHECK(!document.conflicts().empty());
+    document.saved();
+    CHECK(document.conflicts().empty());
 }
