@@ -23,7 +23,9 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-constexpr int kEdits = 2000;
+const int kEdits = qEnvironmentVariableIsSet("QSE_BENCH_EDITS")
+                       ? qEnvironmentVariableIntValue("QSE_BENCH_EDITS")
+                       : 2000;
 
 } // namespace
 

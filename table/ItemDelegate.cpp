@@ -113,6 +113,21 @@ QColor ItemDelegate::changedSelectedColour(const QPalette& palette) {
     return readableOn(palette.color(QPalette::Link), {palette.color(QPalette::Highlight)});
 }
 
+QString ItemDelegate::elidedItem(const QStyleOptionViewItem& option, const QString& text,
+                                 const QString& id) {
+    const QFontMetrics metrics(option.font);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    // The style takes its text margin off each side of the cell, and once more where
+    // it lays the text out.
+    const int margin =
+        4 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1);
+    const int room = option.rect.width() - margin;
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    const int nameRoom = std::max(room - metrics.horizontalAdvance(id), 0);
+    return metrics.elidedText(text.chopped(id.size()), Qt::ElideRight, nameRoom) + id;
+}
+
 QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex&) const {
     auto* editor = new ItemEditor(parent);
@@ -147,33 +162,31 @@ void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     const QPalette& palette = option->palette;
-    if (index.data(StoreTableModel::ChangedRole).toBool()) {
+    // One question of the model for all the marks: a cell is painted often.
+    const int state = index.data(StoreTableModel::StateRole).toInt();
+    if (state & StoreTableModel::Changed) {
         option->font.setBold(true);
         option->palette.setColor(QPalette::Text, changedColour(palette));
         option->palette.setColor(QPalette::HighlightedText, changedSelectedColour(palette));
     }
-    if (index.data(StoreTableModel::ConflictRole).toBool())
+    if (state & StoreTableModel::Conflict)
         option->font.setItalic(true);
-    // A name too long for the column is elided, its id kept.
-    const QString id = QStringLiteral(" (%1)").arg(index.data(StoreTableModel::ItemIdRole).toInt());
-    if (option->text.endsWith(id)) {
-        const QFontMetrics metrics(option->font);
-        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
-        // The style takes its text margin off each side of the cell, and once more
-        // where it lays the text out.
-        const int margin =
-            4 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1);
-        const int room = option->rect.width() - margin;
-        const QString name = option->text.chopped(id.size());
-        // Measured whole, as it is drawn: a name and an id measured apart can come out
-        // a pixel short, and the style would then cut the id.
-        for (int nameRoom = room - metrics.horizontalAdvance(id);
-             metrics.horizontalAdvance(option->text) > room && nameRoom > 0; --nameRoom)
-            option->text = metrics.elidedText(name, Qt::ElideRight, nameRoom) + id;
+    // A name too long for the column is elided, its id kept; worked out once for
+    // each item, font and width.
+    const int id = index.data(StoreTableModel::ItemIdRole).toInt();
+    const QString idText = QStringLiteral(" (%1)").arg(id);
+    if (option->text.endsWith(idText)) {
+        const quint64 key = quint64(id) | quint64(option->font.bold()) << 8 |
+                            quint64(option->font.italic()) << 9 |
+                            quint64(std::max(option->rect.width(), 0)) << 10;
+        auto known = elided_.constFind(key);
+        if (known == elided_.constEnd())
+            known = elided_.insert(key, elidedItem(*option, option->text, idText));
+        option->text = *known;
     }
-    if (index.data(StoreTableModel::DiffersFromCleanRole).toBool())
+    if (state & StoreTableModel::DiffersFromClean)
         option->font.setUnderline(true);
-    if (index.data(StoreTableModel::MatchRole).toBool()) {
+    if (state & StoreTableModel::Matches) {
         QColor faint = palette.color(QPalette::Highlight);
         faint.setAlpha(90);
         option->backgroundBrush = faint;

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <initializer_list>
 #include <optional>
@@ -68,4 +69,11 @@ signals:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // text ("Goddess ribbon (80)") as a cell of option's width and font shows it: its
+    // name elided where it does not fit, its id whole.
+    static QString elidedItem(const QStyleOptionViewItem& option, const QString& text,
+                              const QString& id);
+    mutable QHash<quint64, QString> elided_; // by id, font and width
 };

@@ -23,8 +23,9 @@ StoreTableModel::StoreTableModel(tablesession::TableDocument& document, QUndoSta
                                  QObject* parent)
     : QAbstractTableModel(parent), document_(document), undo_(undo) {}
 
+// No rows before an image is open: there is no table to show.
 int StoreTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kStoreCount;
+    return parent.isValid() || !document_.isOpen() ? 0 : kStoreCount;
 }
 
 int StoreTableModel::columnCount(const QModelIndex& parent) const {
@@ -90,6 +91,9 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
         return found_.matches(store, slot);
     case ConflictRole:
         return conflict;
+    case StateRole:
+        return (changed ? Changed : 0) | (differsFromClean ? DiffersFromClean : 0) |
+               (found_.matches(store, slot) ? Matches : 0) | (conflict ? Conflict : 0);
     default:
         return {};
     }
@@ -194,6 +198,12 @@ void StoreTableModel::change(const Edit& edit, const QString& text) {
 }
 
 Edit StoreTableModel::apply(const Edit& edit) {
+    // The row headers mark the changed stores: repainted only where that flips (a
+    // headerDataChanged would lay the whole view out again).
+    std::vector<std::pair<int, bool>> marks;
+    for (const tablesession::CellId& cell : edit.cells)
+        if (store::isStoreNumber(cell.store))
+            marks.emplace_back(cell.store, document_.storeChanged(cell.store));
     Edit undo = document_.apply(edit);
     if (undo.empty())
         return undo;
@@ -209,7 +219,9 @@ Edit StoreTableModel::apply(const Edit& edit) {
         emit dataChanged(index(0, 0), index(kStoreCount - 1, kSlotsPerStore - 1));
     else
         emit dataChanged(index(top, left), index(bottom, right));
-    emit headerDataChanged(Qt::Vertical, top, bottom);
+    for (const auto& [store, wasChanged] : marks)
+        if (document_.storeChanged(store) != wasChanged)
+            emit storeMarkChanged(store);
     emit changesCounted();
     return undo;
 }

@@ -25,6 +25,13 @@ public:
         DiffersFromCleanRole,
         MatchRole,
         ConflictRole, // the last merge kept the edit against the file's change
+        StateRole,    // all four of the above at once, as CellState flags
+    };
+    enum CellState {
+        Changed = 1 << 0,
+        DiffersFromClean = 1 << 1,
+        Matches = 1 << 2,
+        Conflict = 1 << 3,
     };
 
     StoreTableModel(tablesession::TableDocument& document, QUndoStack& undo,
@@ -80,6 +87,8 @@ public:
 signals:
     // The table shown, or the number of changed stores, may have changed.
     void changesCounted();
+    // Whether store is changed has flipped: its row header's mark with it.
+    void storeMarkChanged(int store);
 
 private:
     void findMatches();

@@ -76,13 +76,13 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     void setFullText(const QString& text) {
+        if (text == this->text())
+            return;
         setText(text);
         setToolTip(text);
-        updateGeometry();
     }
     QSize minimumSizeHint() const override {
-        return {fontMetrics().horizontalAdvance(QStringLiteral("...")),
-                QLabel::minimumSizeHint().height()};
+        return {fontMetrics().averageCharWidth() * 3, QLabel::minimumSizeHint().height()};
     }
 
 protected:
@@ -343,6 +343,13 @@ void TableWindow::createFindBar() {
 }
 
 void TableWindow::connectHandlers() {
+    connect(model_, &StoreTableModel::storeMarkChanged, this, [this](int store) {
+        const QModelIndex shown = shown_->mapFromSource(model_->index(store, 0));
+        QHeaderView* header = view_->verticalHeader();
+        if (shown.isValid())
+            header->viewport()->update(0, header->sectionViewportPosition(shown.row()),
+                                       header->width(), header->sectionSize(shown.row()));
+    });
     connect(model_, &StoreTableModel::changesCounted, this, [this] {
         static_cast<MatchingStores*>(shown_)->refilter();
         setWindowModified(document_.hasChanges());
