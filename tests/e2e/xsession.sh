@@ -5,6 +5,9 @@
 # GRABWINDOW (a program that saves a window as PNG) is given.
 work="$(mktemp -d)"
 artifacts="$PWD" # a screenshot of a failure lands here
+# The programs' settings (a window's size, its recent files) start afresh in the work
+# folder, whatever an earlier run or the developer's own use left.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
