@@ -18,12 +18,12 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyle>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QUndoStack>
@@ -626,6 +626,8 @@ private slots:
         QCOMPARE(t.id(11, 1), 2);
         QCOMPARE(t.id(12, 4), 9);
         QVERIFY(t.cell(11, 1).data(StoreTableModel::ConflictRole).toBool());
+        QCOMPARE(t.window.model().headerData(11, Qt::Vertical).toString().left(5),
+                 QStringLiteral("! 11 "));
         QVERIFY2(
             t.window.statusText().contains("1 conflict kept against the file: store 11 slot 1"),
             qPrintable(t.window.statusText()));
@@ -871,9 +873,9 @@ private slots:
         image.setRecord(4, {80, 80, 80, 80, 80, 80, 80}); // Goddess ribbon
         t.open(image);
         TableView* view = t.window.view();
-        const int tableWidth = view->verticalHeader()->width() + view->horizontalHeader()->length() +
-                               view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                               4 * view->frameWidth();
+        const int tableWidth =
+            view->verticalHeader()->width() + view->horizontalHeader()->length() +
+            view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 * view->frameWidth();
         QVERIFY2(tableWidth <= 1280 * 9 / 10, qPrintable(QString::number(tableWidth)));
         // What the delegate draws: the name cut short, the id whole.
         struct Shown : ItemDelegate {
