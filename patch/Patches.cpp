@@ -1,12 +1,13 @@
 #include "Patches.h"
 
+#include "Crc32.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
-#include <zlib.h>
 
 namespace patch {
 
@@ -39,19 +40,8 @@ constexpr std::size_t kChunk = std::size_t(1) << 20;
 enum BpsAction { kSourceRead = 0, kTargetRead = 1, kSourceCopy = 2, kTargetCopy = 3 };
 constexpr const char* kActionNames[] = {"SourceRead", "TargetRead", "SourceCopy", "TargetCopy"};
 
-// zlib's crc32 gives its initial value, not crc, for a null buffer, which an empty
-// vector's data() may be: no bytes leave crc as it is.
-std::uint32_t crcOf(std::uint32_t crc, const std::uint8_t* bytes, std::size_t size) {
-    return size == 0 ? crc : std::uint32_t(::crc32(crc, bytes, uInt(size)));
-}
-
 std::uint32_t emptyCrc() {
-    return std::uint32_t(::crc32(0L, Z_NULL, 0));
-}
-
-// The CRC-32 of two stretches one after the other, from the CRC-32 of each.
-std::uint32_t crcCombined(std::uint32_t first, std::uint32_t second, std::size_t secondLength) {
-    return std::uint32_t(::crc32_combine(first, second, z_off_t(secondLength)));
+    return kEmptyCrc;
 }
 
 // The runs [first, end) of table bytes (0-based within the table) that differ.
