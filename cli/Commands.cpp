@@ -1,7 +1,7 @@
 #include "Commands.h"
 
 #include "CommandTable.h"
-#include "ErrorLine.h"
+#include "TerminalLines.h"
 #include "Invocation.h"
 #include "Quoting.h"
 #include "Version.h"

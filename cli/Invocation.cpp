@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ErrorLine.h"
+#include "TerminalLines.h"
 #include "Quoting.h"
 
 #include <unistd.h>

@@ -10,6 +10,7 @@
 #include "Output.h"
 #include "TableLoad.h"
 #include "TableText.h"
+#include "TerminalLines.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ using files::kAcceptsImage;
 using files::kAcceptsPatch;
 using files::kAcceptsText;
 using files::kStandardStream;
+using messages::lineFor;
+using messages::nameOf;
 
 // A command line that the program cannot take: the line after the program's name,
 // followed by the pointer to --help. Every other refusal is a store::FileError,

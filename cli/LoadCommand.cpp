@@ -1,6 +1,6 @@
 // load IMAGE FILE [--dry-run]: a text's stores, or a patch's changes, into an image.
 #include "CommandTable.h"
-#include "ErrorLine.h"
+#include "TerminalLines.h"
 #include "Invocation.h"
 #include "Patches.h"
 

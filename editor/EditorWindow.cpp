@@ -7,7 +7,8 @@
 #include "FileNames.h"
 #include "ListFilling.h"
 #include "Modals.h"
-#include "Sentences.h"
+#include "ProblemSentences.h"
+#include "WindowSentences.h"
 #include "StoreRecords.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ template <typename Step, typename Failed> bool succeeds(const Step& step, const 
         step();
         return true;
     } catch (const store::FileError& error) {
-        failed(QString::fromStdString(session::sentenceFor(error)));
+        failed(QString::fromStdString(messages::sentenceFor(error)));
     } catch (const session::InputProblem& problem) {
         failed(QString::fromStdString(session::sentenceFor(problem)));
     }

@@ -255,6 +255,40 @@ Input readStream(FileOps& ops, const std::string& name, int fd, const store::Fil
 
 } // namespace
 
+store::ImageTable imageOfBytes(const std::string& name, std::span<const std::uint8_t> bytes) {
+    store::ImageTable image;
+    if (bytes.size() > std::size_t(store::kLargestImage))
+        throw refusal(name, "more than " + std::to_string(store::kLargestImage >> 20) +
+                                " MiB, larger than any ROM image");
+    image.length = store::Position(bytes.size());
+    image.layout = store::layoutHoldingTable(name, image.length,
+                                             store::layoutOfImageStart(bytes, image.length));
+    image.table =
+        store::tableFromBytes(bytes.subspan(std::size_t(store::tableFirst(image.layout) - 1)));
+    return image;
+}
+
+Input inputOfBytes(const std::string& name, std::string_view bytes, unsigned accepts) {
+    KindSniffer sniffer;
+    sniffer.feed(bytes);
+    if (bytes.size() == sniffer.head().size()) // all of it, a few bytes at most
+        refuseCutPatch(name, sniffer.head());
+    const FirstBytes first = sniffer.finish();
+    refuseNotText(name, sniffer, first, bytes.size(), accepts);
+    Input input;
+    input.kind = kindOf(first, bytes.size(), accepts);
+    refuseUnaccepted(name, input.kind, accepts);
+    if (input.kind == InputKind::Image) {
+        input.image = imageOfBytes(
+            name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        return input;
+    }
+    if (bytes.size() > largestOf(input.kind))
+        throw tooLarge(name, input.kind);
+    input.bytes = std::string(bytes);
+    return input;
+}
+
 std::string extensionOf(const std::string& name) {
     const std::size_t dot = name.find_last_of("./");
     std::string extension =

@@ -6,15 +6,18 @@
 // alone), a stream no further than the largest text or patch, and an image from a
 // stream only as far as its table (store/ImageReader.h).
 
+#include "FileError.h"
 #include "FileOps.h"
 #include "ImageReader.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace files {
 
-inline constexpr char kStandardStream[] = "-";
+using store::kStandardStream;
 
 // A text of the table is a few kilobytes and a store patch less than one; anything
 // past this is neither.
@@ -59,5 +62,13 @@ const char* fileKindName(mode_t mode);
 // source) where a text is accepted is refused, saying what it is.
 // Throws store::FileError naming the operand.
 Input readInput(store::FileOps& ops, const std::string& name, int input, unsigned accepts);
+
+// The same of an operand whose bytes are all at hand (a file given to the web page):
+// told and refused as readInput tells and refuses a regular file of those bytes.
+Input inputOfBytes(const std::string& name, std::string_view bytes, unsigned accepts);
+
+// An image's table read from its bytes, all at hand: its layout told from their
+// length (and the internal header), refused as readImageTable refuses a short one.
+store::ImageTable imageOfBytes(const std::string& name, std::span<const std::uint8_t> bytes);
 
 } // namespace files

@@ -12,6 +12,9 @@
 
 namespace store {
 
+// The name of standard input (and output) on a command line, and in a FileError.
+inline constexpr char kStandardStream[] = "-";
+
 // What failed.
 enum class Failure {
     NoImageChosen,            // no file name was given

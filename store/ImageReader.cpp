@@ -12,9 +12,6 @@ namespace {
 // A stream is kept up to the end of the farthest table of any layout.
 constexpr std::size_t kStreamKept = std::size_t(kTableLast);
 constexpr std::size_t kStreamPiece = std::size_t(64) << 10;
-// A stream is read no further than this, larger than any SNES ROM image: an endless
-// one would otherwise be read for ever.
-constexpr Position kLargestStream = Position(64) << 20;
 
 static_assert(tableLast(Layout::NoHeader) <= kTableLast);
 
@@ -32,9 +29,9 @@ ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string
         const std::size_t keep = std::min(got, kStreamKept - std::min(kept.size(), kStreamKept));
         kept.insert(kept.end(), piece.begin(), piece.begin() + std::ptrdiff_t(keep));
         length += Position(got);
-        if (length > kLargestStream)
+        if (length > kLargestImage)
             throw FileError(Failure::Refused, name,
-                            "more than " + std::to_string(kLargestStream >> 20) +
+                            "more than " + std::to_string(kLargestImage >> 20) +
                                 " MiB, larger than any ROM image; it was read no further");
     }
     ImageTable image;

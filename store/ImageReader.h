@@ -12,6 +12,10 @@
 
 namespace store {
 
+// No SNES ROM image is larger: a stream is read no further, and a larger image held
+// whole (the web page's) is refused.
+inline constexpr Position kLargestImage = Position(64) << 20;
+
 // What reading an image tells: its size, its layout, its table, and which file it
 // was.
 struct ImageTable {

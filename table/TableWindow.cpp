@@ -5,11 +5,11 @@
 #include "FileNames.h"
 #include "ItemDelegate.h"
 #include "Modals.h"
-#include "Sentences.h"
 #include "StoreTableModel.h"
 #include "TableFiles.h"
 #include "TableText.h"
 #include "TableView.h"
+#include "WindowSentences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +95,7 @@ protected:
 };
 
 // What this window tells its user to do after a refused save.
-const session::Remedies kTableRemedies = {
+const messages::Remedies kTableRemedies = {
     "File > Reload keeping my edits reads it again and keeps your edits over it; File > Reload "
     "reads it again without them.",
     "File > Reload keeping my edits reads it again and keeps your edits over it; File > Reload "
@@ -446,7 +446,7 @@ void TableWindow::updateActions() {
 }
 
 void TableWindow::showError(const store::FileError& error) {
-    modals_.error(this, QString::fromStdString(session::sentenceFor(error, kTableRemedies)));
+    modals_.error(this, QString::fromStdString(messages::sentenceFor(error, kTableRemedies)));
 }
 
 bool TableWindow::fieldCommitted() {
@@ -548,7 +548,7 @@ bool TableWindow::save() {
                                    error.failure == store::Failure::Replaced ||
                                    error.failure == store::Failure::ChangedLayoutSinceRead);
         if (otherProgram &&
-            modals_.offer(this, QString::fromStdString(session::sentenceFor(error, kTableRemedies)),
+            modals_.offer(this, QString::fromStdString(messages::sentenceFor(error, kTableRemedies)),
                           tr("Reload keeping my edits")))
             reloadKeepingEdits();
         else if (!otherProgram)

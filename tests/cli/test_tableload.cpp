@@ -3,7 +3,7 @@
 // single failing file call of a load, the image is as it was or the message says
 // truthfully what it holds.
 #include "BadFiles.h"
-#include "ErrorLine.h"
+#include "TerminalLines.h"
 #include "FileError.h"
 #include "Fixtures.h"
 #include "ImageReader.h"
@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 using namespace store;
-using cli::lineFor;
+using messages::lineFor;
 using fixtures::BadFile;
 using fixtures::Folder;
 using text::ListedStore;

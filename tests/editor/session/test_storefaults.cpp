@@ -3,7 +3,8 @@
 #include "FileError.h"
 #include "QtFixtures.h"
 #include "PlainView.h"
-#include "Sentences.h"
+#include "ProblemSentences.h"
+#include "WindowSentences.h"
 #include "StoreRecords.h"
 
 #include <filesystem>
@@ -191,7 +192,7 @@ private:
         try {
             writeCurrentStore(view_, files_, memory_);
         } catch (const FileError& error) {
-            return QString::fromStdString(sentenceFor(error));
+            return QString::fromStdString(messages::sentenceFor(error));
         }
         return QStringLiteral("saved");
     }

@@ -2,7 +2,8 @@
 #include "FileError.h"
 #include "QtFixtures.h"
 #include "PlainView.h"
-#include "Sentences.h"
+#include "ProblemSentences.h"
+#include "WindowSentences.h"
 #include "StoreRecords.h"
 
 #include <filesystem>
@@ -245,8 +246,8 @@ private slots:
                 readCurrentStore(view, files_.ops, memory_);
                 QFAIL("the store was read");
             } catch (const FileError& error) {
-                QVERIFY2(QString::fromStdString(sentenceFor(error)).contains("Open it again"),
-                         sentenceFor(error).c_str());
+                QVERIFY2(QString::fromStdString(messages::sentenceFor(error)).contains("Open it again"),
+                         messages::sentenceFor(error).c_str());
             }
             QCOMPARE(view.slotTexts, texts);
         }
@@ -301,7 +302,7 @@ private:
         try {
             writeCurrentStore(view, files_.ops, memory_);
         } catch (const FileError& error) {
-            return QString::fromStdString(sentenceFor(error));
+            return QString::fromStdString(messages::sentenceFor(error));
         } catch (const InputProblem& problem) {
             return QString::fromStdString(sentenceFor(problem));
         }

@@ -1,14 +1,14 @@
 #pragma once
-// Failures as the editor's message boxes say them: whole sentences that name the
-// file, say what failed, what to do, and what the image now holds; and the window's
-// input problems, which say what to do.
+// Failures as the windows' message boxes (and the web page) say them: whole
+// sentences that name the file, say what failed, what to do, and what the image now
+// holds. TerminalLines.h says the same failures as the command's lines; a new
+// Failure is worded in both, side by side.
 
 #include "FileError.h"
-#include "InputProblem.h"
 
 #include <string>
 
-namespace session {
+namespace messages {
 
 // What a window tells its user to do after a save it refused: each a sentence, or
 // empty.
@@ -22,6 +22,5 @@ struct Remedies {
 extern const Remedies kEditorRemedies;
 
 std::string sentenceFor(const store::FileError& error, const Remedies& remedies = kEditorRemedies);
-std::string sentenceFor(const InputProblem& problem);
 
-} // namespace session
+} // namespace messages

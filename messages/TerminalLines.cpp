@@ -1,11 +1,9 @@
-#include "ErrorLine.h"
+#include "TerminalLines.h"
 
-#include "Inputs.h"
 #include "Quoting.h"
 
-namespace cli {
+namespace messages {
 
-using files::kStandardStream;
 using store::Aftermath;
 using store::Failure;
 using store::FileError;
@@ -105,15 +103,16 @@ std::string detailOf(const FileError& e) {
 } // namespace
 
 std::string nameOf(const std::string& file) {
-    return file == kStandardStream ? std::string("standard input")
-                                   : quoting::quotedForTerminal(file, quoting::Length::Whole);
+    return file == store::kStandardStream
+               ? std::string("standard input")
+               : quoting::quotedForTerminal(file, quoting::Length::Whole);
 }
 
 std::string lineFor(const FileError& error) {
     const std::string detail = quoting::escaped(detailOf(error));
-    if (error.failure == Failure::InputIsOutput && error.file == kStandardStream)
+    if (error.failure == Failure::InputIsOutput && error.file == store::kStandardStream)
         return "standard output: " + detail; // the file it names is an output
     return error.file.empty() ? detail : nameOf(error.file) + ": " + detail;
 }
 
-} // namespace cli
+} // namespace messages
