@@ -14,6 +14,9 @@ BUILD_PACKAGES=(cmake g++ make zlib1g-dev qt6-base-dev fonts-dejavu-core doctest
 # the end-to-end test; lintian, appstreamcli and desktop-file-validate to check
 # the Debian package; python3 to check the table of mutants against the code.
 TEST_PACKAGES=(xvfb xdotool openbox x11-utils lintian appstream desktop-file-utils python3)
+# What the web page (web/) needs: Debian's emscripten to build it, and Chromium,
+# its driver and selenium to test it in a real browser.
+WEB_PACKAGES=(emscripten chromium chromium-driver python3-selenium)
 # What building the Debian package needs before its own build dependencies.
 PACKAGE_TOOLS=(dpkg-dev debhelper)
 
