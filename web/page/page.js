@@ -222,6 +222,7 @@
             focusCell(0, 1, false);
         }
         render();
+        window.quendle.shownAt = performance.now(); // for bench/web-startup
         return opened === 1;
     }
 
