@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const text::TableText read = text::parseTableText(bytes);
 
-    const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    // A line ends at LF, CR LF or a CR alone.
+    long lines = 1;
+    for (std::size_t i = 0; i < size; ++i)
+        lines += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == size || bytes[i + 1] != '\n'));
     for (const text::TextError& error : read.errors)
         require(error.line >= 1 && error.line <= lines && !error.expected.empty());
 
