@@ -13,6 +13,7 @@
 #include <doctest/doctest.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace tablesession;
 using fixtures::contains;
@@ -39,6 +40,11 @@ Table numbered(int seed = 0) {
 
 void writeFile(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -300,6 +306,17 @@ TEST_CASE("appliedToTheTableShown") {
         CHECK(applied[5] == document.shown()[5]); // the edit stays
         CHECK(applied[7] == asRead[7]);
         CHECK(applied[9] == target[9]);
+        // An IPS patch cut short is refused in words that name it.
+        std::string cut = readFile(folder.path("stores.ips"));
+        cut.resize(cut.size() - 4);
+        writeFile(folder.path("cut.ips"), cut);
+        try {
+            tablefiles::applied(files, document, folder.path("cut.ips"));
+            FAIL("a patch cut short applied");
+        } catch (const store::FileError& error) {
+            CHECK(error.failure == store::Failure::Refused);
+            CHECK(error.file == folder.path("cut.ips"));
+        }
         // A BPS patch checks the whole image as the window shows it: with store 5
         // edited it is not the clean image, and the patch is refused; set back, it is.
         CHECK_THROWS_AS(tablefiles::applied(files, document, folder.path("stores.bps")),
