@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "TerminalLines.h"
 #include "Quoting.h"
+#include "TerminalLines.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@ namespace cli {
 using store::FileError;
 using store::FileIdentity;
 using namespace text;
-using namespace files;
+using namespace operands;
 using quoting::escaped;
 using quoting::quotedForTerminal;
 

@@ -20,18 +20,18 @@
 
 namespace cli {
 
-// The operands and outputs of files/, as the commands name them.
-using files::CheckedWriter;
-using files::Content;
-using files::extensionOf;
-using files::Input;
-using files::InputKind;
-using files::kAcceptsImage;
-using files::kAcceptsPatch;
-using files::kAcceptsText;
-using files::kStandardStream;
+// The operands and outputs of operands/, as the commands name them.
 using messages::lineFor;
 using messages::nameOf;
+using operands::CheckedWriter;
+using operands::Content;
+using operands::extensionOf;
+using operands::Input;
+using operands::InputKind;
+using operands::kAcceptsImage;
+using operands::kAcceptsPatch;
+using operands::kAcceptsText;
+using operands::kStandardStream;
 
 // A command line that the program cannot take: the line after the program's name,
 // followed by the pointer to --help. Every other refusal is a store::FileError,

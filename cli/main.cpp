@@ -10,7 +10,7 @@
 #include "Output.h"
 
 int main(int argc, char** argv) {
-    files::removeTemporaryFilesOnSignals();
+    operands::removeTemporaryFilesOnSignals();
     store::PosixFileOps ops;
     return cli::runQuendleStores(ops, std::vector<std::string>(argv + 1, argv + argc));
 }

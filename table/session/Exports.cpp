@@ -46,7 +46,7 @@ const char* suffixOf(ExportFormat format) {
 
 ExportTarget exportTarget(std::string path, ExportFormat chosen,
                           std::span<const ExportFormat> offered) {
-    const std::string extension = files::extensionOf(path);
+    const std::string extension = operands::extensionOf(path);
     if (extension == suffixOf(chosen))
         return {std::move(path), chosen};
     for (ExportFormat format : offered)

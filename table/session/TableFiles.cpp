@@ -72,12 +72,12 @@ int save(store::FileOps& ops, const std::string& path, const store::ImageTable& 
 store::Table applied(store::FileOps& ops, const tablesession::TableDocument& document,
                      const std::string& file) {
     try {
-        const files::Input input =
-            files::readInput(ops, file, kNoStandardInput,
-                             files::kAcceptsText | files::kAcceptsPatch | files::kForWindow);
+        const operands::Input input = operands::readInput(
+            ops, file, kNoStandardInput,
+            operands::kAcceptsText | operands::kAcceptsPatch | operands::kForWindow);
         if (input.identity == document.read().identity)
             throw store::inputIsOutput(document.path(), file);
-        if (input.kind == files::InputKind::Text) {
+        if (input.kind == operands::InputKind::Text) {
             const text::TableText listed = text::parseTableText(input.bytes);
             if (listed.errorCount != 0)
                 refuseText(file, listed);
@@ -86,7 +86,7 @@ store::Table applied(store::FileOps& ops, const tablesession::TableDocument& doc
                 table[std::size_t(store.store)] = store.ids;
             return table;
         }
-        if (input.kind == files::InputKind::IpsPatch) {
+        if (input.kind == operands::InputKind::IpsPatch) {
             try {
                 return patch::applyIps(input.bytes, document.shown()).table;
             } catch (patch::PatchError& refusal) {
@@ -106,9 +106,9 @@ namespace {
 // the rename leaves it as it was; a folder that could not be flushed after it is
 // said as it is.
 void writeOutput(store::FileOps& ops, const std::string& output, std::string_view bytes,
-                 files::Content content, const std::vector<store::FileIdentity>& inputs) {
+                 operands::Content content, const std::vector<store::FileIdentity>& inputs) {
     try {
-        files::writeOutputFile(ops, output, bytes, content, inputs, true);
+        operands::writeOutputFile(ops, output, bytes, content, inputs, true);
     } catch (const FileError& error) {
         if (error.failure == Failure::Flush)
             throw;
@@ -121,8 +121,8 @@ void writeOutput(store::FileOps& ops, const std::string& output, std::string_vie
 void exportTable(store::FileOps& ops, const std::string& output, tablesession::ExportFormat format,
                  const store::Table& table, const store::FileIdentity& image,
                  const std::optional<store::Table>& clean) {
-    writeOutput(ops, output, tablesession::tableTextIn(format, table, clean), files::Content::Text,
-                {image});
+    writeOutput(ops, output, tablesession::tableTextIn(format, table, clean),
+                operands::Content::Text, {image});
 }
 
 store::Layout exportPatch(store::FileOps& ops, const std::string& clean, const std::string& output,
@@ -153,7 +153,7 @@ store::Layout exportPatch(store::FileOps& ops, const std::string& clean, const s
     } catch (const FileError& error) {
         throw error.nothingWritten();
     }
-    writeOutput(ops, output, bytes, files::Content::Binary, {image, cleanIdentity});
+    writeOutput(ops, output, bytes, operands::Content::Binary, {image, cleanIdentity});
     return layout;
 }
 

@@ -370,7 +370,7 @@ TEST_CASE_FIXTURE(CommandFaultsSuite, "signalsRemoveTheTemporaryFile") {
         REQUIRE(child >= 0);
         if (child == 0) {
             std::signal(SIGPIPE, SIG_DFL);
-            files::removeTemporaryFilesOnSignals();
+            operands::removeTemporaryFilesOnSignals();
             scene.files.beforeCall(Call::Write, 1, [signal] { ::raise(signal); });
             scene.run("dump -o");
             ::_exit(0);

@@ -110,7 +110,7 @@ void Page::refind() {
 
 bool Page::open(Bytes bytes, std::string name) {
     try {
-        const store::ImageTable image = files::imageOfBytes(name, bytes.span());
+        const store::ImageTable image = operands::imageOfBytes(name, bytes.span());
         document_.open(name, image);
         history_.clear();
         image_ = std::move(bytes);
@@ -128,7 +128,7 @@ bool Page::compare(Bytes bytes, std::string name) {
     if (!document_.isOpen())
         return refuse("Open an image first.");
     try {
-        const store::ImageTable clean = files::imageOfBytes(name, bytes.span());
+        const store::ImageTable clean = operands::imageOfBytes(name, bytes.span());
         document_.compareWith(name, clean.table);
         clean_ = std::move(bytes);
         cleanLayout_ = clean.layout;
@@ -145,7 +145,7 @@ bool Page::reloadKeepingEdits(Bytes bytes) {
     if (!document_.isOpen())
         return refuse("Open an image first.");
     try {
-        store::ImageTable now = files::imageOfBytes(name_, bytes.span());
+        store::ImageTable now = operands::imageOfBytes(name_, bytes.span());
         now.identity = document_.read().identity;
         const Edit taken = document_.mergeWith(now);
         image_ = std::move(bytes);
@@ -279,10 +279,11 @@ bool Page::apply(Bytes bytes, std::string name) {
     if (!document_.isOpen())
         return refuse("Open an image first.");
     try {
-        const files::Input input = files::inputOfBytes(
-            name, bytes.view(), files::kAcceptsText | files::kAcceptsPatch | files::kForWindow);
+        const operands::Input input = operands::inputOfBytes(
+            name, bytes.view(),
+            operands::kAcceptsText | operands::kAcceptsPatch | operands::kForWindow);
         store::Table target = document_.shown();
-        if (input.kind == files::InputKind::Text) {
+        if (input.kind == operands::InputKind::Text) {
             const text::TableText listed = text::parseTableText(input.bytes);
             if (listed.errorCount != 0) {
                 const text::TextError& first = listed.errors.front();
@@ -299,8 +300,9 @@ bool Page::apply(Bytes bytes, std::string name) {
             for (const text::ListedStore& store : listed.stores)
                 target[std::size_t(store.store)] = store.ids;
         } else {
-            const patch::Format format =
-                input.kind == files::InputKind::IpsPatch ? patch::Format::Ips : patch::Format::Bps;
+            const patch::Format format = input.kind == operands::InputKind::IpsPatch
+                                             ? patch::Format::Ips
+                                             : patch::Format::Bps;
             const HeldBytes held(image_.span());
             const store::Layout layout = document_.read().layout;
             const patch::TableShownBytes shown(held, document_.shown(), layout);

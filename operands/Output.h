@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace files {
+namespace operands {
 
 // Writes to a descriptor through the file calls, in large pieces, and remembers the
 // first failure: once a write has failed, nothing more is written.
@@ -78,4 +78,4 @@ void writeOutputFile(store::FileOps& ops, const std::string& name, std::string_v
 // arrives, then dies of the signal as it would have.
 void removeTemporaryFilesOnSignals();
 
-} // namespace files
+} // namespace operands

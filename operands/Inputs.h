@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace files {
+namespace operands {
 
 using store::kStandardStream;
 
@@ -71,4 +71,4 @@ Input inputOfBytes(const std::string& name, std::string_view bytes, unsigned acc
 // length (and the internal header), refused as readImageTable refuses a short one.
 store::ImageTable imageOfBytes(const std::string& name, std::span<const std::uint8_t> bytes);
 
-} // namespace files
+} // namespace operands

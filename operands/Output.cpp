@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace files {
+namespace operands {
 
 using store::callFailed;
 using store::Failure;
@@ -349,4 +349,4 @@ void removeTemporaryFilesOnSignals() {
     }
 }
 
-} // namespace files
+} // namespace operands

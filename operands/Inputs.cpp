@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <optional>
 
-namespace files {
+namespace operands {
 
 using store::callFailed;
 using store::Failure;
@@ -368,4 +368,4 @@ Input readInput(FileOps& ops, const std::string& name, int input, unsigned accep
     return read;
 }
 
-} // namespace files
+} // namespace operands
