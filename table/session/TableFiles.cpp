@@ -1,11 +1,10 @@
 #include "TableFiles.h"
 
+#include "Apply.h"
 #include "FileError.h"
 #include "Inputs.h"
 #include "Output.h"
-#include "Quoting.h"
 #include "TableLoad.h"
-#include "TableText.h"
 
 namespace tablefiles {
 
@@ -17,45 +16,46 @@ namespace {
 // No operand of the window is standard input.
 constexpr int kNoStandardInput = -1;
 
-// A text's errors as one refusal: the first, and how many there are.
-[[noreturn]] void refuseText(const std::string& file, const text::TableText& read) {
-    const text::TextError& first = read.errors.front();
-    std::string reason =
-        "line " + std::to_string(first.line) + ": " +
-        (first.text.empty() ? ""
-                            : quoting::quotedForWindow(first.text, quoting::Length::Cut) + ": ") +
-        "expected " + first.expected;
-    if (read.errorCount > 1)
-        reason += " (and " + std::to_string(read.errorCount - 1) + " more errors)";
-    throw FileError(Failure::Refused, file, reason).nothingWritten();
-}
+// The image's bytes as the window shows them, for a BPS patch: the file, opened
+// read-only at the first read and still of the layout read, with the table shown in
+// place of its own. A text or an IPS patch never opens it.
+class ShownImageFile : public patch::ImageBytes {
+public:
+    ShownImageFile(store::FileOps& ops, const tablesession::TableDocument& document)
+        : ops_(ops), document_(document) {}
+    std::uint64_t size() const override { return shown().size(); }
+    void read(std::uint64_t offset, std::span<std::uint8_t> bytes) const override {
+        shown().read(offset, bytes);
+    }
+    void close() {
+        if (opened_)
+            opened_->close();
+    }
 
-// The image's bytes for a BPS patch: the file, opened read-only, as it is now; it
-// must still be of the layout read.
-store::Table appliedToImage(store::FileOps& ops, const tablesession::TableDocument& document,
-                            const std::string& file, patch::Format format,
-                            const std::string& bytes) {
-    const store::ImageTable& read = document.read();
-    store::ImageFile opened =
-        store::ImageFile::open(ops, document.path(), store::ImageFile::Access::ReadOnly);
-    if (opened.layout() != read.layout) {
-        FileError error(Failure::ChangedLayoutSinceRead, document.path());
-        error.layout = opened.layout();
-        error.wasLayout = read.layout;
-        throw error;
+private:
+    const patch::ImageBytes& shown() const {
+        if (!shown_) {
+            const store::ImageTable& read = document_.read();
+            opened_.emplace(
+                store::ImageFile::open(ops_, document_.path(), store::ImageFile::Access::ReadOnly));
+            if (opened_->layout() != read.layout) {
+                FileError error(Failure::ChangedLayoutSinceRead, document_.path());
+                error.layout = opened_->layout();
+                error.wasLayout = read.layout;
+                throw error;
+            }
+            onDisk_.emplace(*opened_);
+            shown_.emplace(*onDisk_, document_.shown(), read.layout);
+        }
+        return *shown_;
     }
-    const patch::FileImageBytes onDisk(opened);
-    const patch::TableShownBytes shown(onDisk, document.shown(), opened.layout());
-    store::Table table;
-    try {
-        table = patch::applyPatch(format, bytes, shown, opened.layout(), document.shown()).table;
-    } catch (patch::PatchError& refusal) {
-        refusal.file = file;
-        throw;
-    }
-    opened.close();
-    return table;
-}
+
+    store::FileOps& ops_;
+    const tablesession::TableDocument& document_;
+    mutable std::optional<store::ImageFile> opened_;
+    mutable std::optional<patch::FileImageBytes> onDisk_;
+    mutable std::optional<patch::TableShownBytes> shown_;
+};
 
 } // namespace
 
@@ -75,26 +75,14 @@ store::Table applied(store::FileOps& ops, const tablesession::TableDocument& doc
         const operands::Input input = operands::readInput(
             ops, file, kNoStandardInput,
             operands::kAcceptsText | operands::kAcceptsPatch | operands::kForWindow);
-        if (input.identity == document.read().identity)
-            throw store::inputIsOutput(document.path(), file);
-        if (input.kind == operands::InputKind::Text) {
-            const text::TableText listed = text::parseTableText(input.bytes);
-            if (listed.errorCount != 0)
-                refuseText(file, listed);
-            store::Table table = document.shown();
-            for (const text::ListedStore& store : listed.stores)
-                table[std::size_t(store.store)] = store.ids;
-            return table;
-        }
-        if (input.kind == operands::InputKind::IpsPatch) {
-            try {
-                return patch::applyIps(input.bytes, document.shown()).table;
-            } catch (patch::PatchError& refusal) {
-                refusal.file = file;
-                throw;
-            }
-        }
-        return appliedToImage(ops, document, file, patch::Format::Bps, input.bytes);
+        ShownImageFile image(ops, document);
+        const store::Table table =
+            operands::applyOperand(input, file,
+                                   {document.path(), document.read().identity,
+                                    document.read().layout, image, document.shown()})
+                .table;
+        image.close();
+        return table;
     } catch (const FileError& error) {
         throw error.nothingWritten();
     }

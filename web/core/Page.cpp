@@ -1,5 +1,6 @@
 #include "Page.h"
 
+#include "Apply.h"
 #include "Clipboard.h"
 #include "Crc32.h"
 #include "FileError.h"
@@ -7,7 +8,6 @@
 #include "Items.h"
 #include "Json.h"
 #include "Patches.h"
-#include "Quoting.h"
 #include "TableText.h"
 #include "WindowSentences.h"
 
@@ -282,38 +282,13 @@ bool Page::apply(Bytes bytes, std::string name) {
         const operands::Input input = operands::inputOfBytes(
             name, bytes.view(),
             operands::kAcceptsText | operands::kAcceptsPatch | operands::kForWindow);
-        store::Table target = document_.shown();
-        if (input.kind == operands::InputKind::Text) {
-            const text::TableText listed = text::parseTableText(input.bytes);
-            if (listed.errorCount != 0) {
-                const text::TextError& first = listed.errors.front();
-                std::string reason =
-                    "line " + std::to_string(first.line) + ": " +
-                    (first.text.empty()
-                         ? ""
-                         : quoting::quotedForWindow(first.text, quoting::Length::Cut) + ": ") +
-                    "expected " + first.expected;
-                if (listed.errorCount > 1)
-                    reason += " (and " + std::to_string(listed.errorCount - 1) + " more errors)";
-                throw store::FileError(store::Failure::Refused, name, reason);
-            }
-            for (const text::ListedStore& store : listed.stores)
-                target[std::size_t(store.store)] = store.ids;
-        } else {
-            const patch::Format format = input.kind == operands::InputKind::IpsPatch
-                                             ? patch::Format::Ips
-                                             : patch::Format::Bps;
-            const HeldBytes held(image_.span());
-            const store::Layout layout = document_.read().layout;
-            const patch::TableShownBytes shown(held, document_.shown(), layout);
-            try {
-                target =
-                    patch::applyPatch(format, input.bytes, shown, layout, document_.shown()).table;
-            } catch (patch::PatchError& refusal) {
-                refusal.file = name;
-                throw;
-            }
-        }
+        const HeldBytes held(image_.span());
+        const store::Layout layout = document_.read().layout;
+        const patch::TableShownBytes shown(held, document_.shown(), layout);
+        const store::Table target =
+            operands::applyOperand(input, name,
+                                   {name_, std::nullopt, layout, shown, document_.shown()})
+                .table;
         const Edit edit = document_.editTo(target);
         return change(edit, "Apply " + name,
                       "Applied " + name + ": " +
