@@ -64,8 +64,8 @@ std::string sparseImage(const QTemporaryDir& dir, const char* name, std::int64_t
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::ftruncate(fd, length) != 0)
         std::abort();
-    const auto first = store::kTableFirst - 1;
-    if (::pwrite(fd, demo.bytes.data() + first, store::kTableLast - first, first) < 0)
+    const auto first = store::kTableOffset;
+    if (::pwrite(fd, demo.bytes.data() + first, store::kTableBytes, first) < 0)
         std::abort();
     ::close(fd);
     return path;

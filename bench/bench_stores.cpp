@@ -39,9 +39,9 @@ constexpr int kPatchRounds = 21;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr std::size_t kTableBytes = store::kTableBytes;
 
-// Where the table of an image of length bytes starts, as a 0-based offset.
+// Where the table of an image of length bytes starts.
 off_t tableOffset(off_t length) {
-    return off_t(store::tableFirst(store::layoutOfSize(length)) - 1);
+    return off_t(store::tableOffset(store::layoutOfSize(length)));
 }
 
 // CPU time of this process, its system calls included: what a dump costs, less

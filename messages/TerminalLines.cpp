@@ -37,8 +37,8 @@ std::string failurePhrase(const FileError& e) {
     case Failure::Close:
         return "cannot close" + why;
     case Failure::WriteOutsideTable:
-        return "cannot write: bytes " + std::to_string(e.first) + " to " + std::to_string(e.last) +
-               " do not lie inside the store table";
+        return "cannot write: bytes " + store::offsetText(e.first) + " to " +
+               store::offsetText(e.last) + " do not lie inside the store table";
     case Failure::Replaced:
         return "another file has taken its place since it was read";
     case Failure::ChangedLayoutSinceOpened:

@@ -52,8 +52,8 @@ std::string failureSentence(const FileError& e, const Remedies& remedies) {
     case Failure::Close:
         return "Closing " + file + " failed" + why;
     case Failure::WriteOutsideTable:
-        return "Writing " + file + " refused: bytes " + std::to_string(e.first) + " to " +
-               std::to_string(e.last) + " do not lie inside the store table.";
+        return "Writing " + file + " refused: bytes " + store::offsetText(e.first) + " to " +
+               store::offsetText(e.last) + " do not lie inside the store table.";
     case Failure::Replaced:
         return file + " is no longer the image that was opened: another file has taken its place." +
                then(remedies.reopen);

@@ -54,12 +54,12 @@ struct FirstBytes {
 InputKind kindOf(const FirstBytes& first, std::uint64_t size, unsigned accepts) {
     const bool image = accepts & kAcceptsImage;
     // Where an image is accepted, anything long enough to hold a table may be one.
-    if (first.format && !(image && store::holdsTable(store::Position(size))))
+    if (first.format && !(image && store::holdsTable(store::Offset(size))))
         return *first.format == patch::Format::Ips ? InputKind::IpsPatch : InputKind::BpsPatch;
     if (first.sniff == text::SourceKind::Text &&
-        !(image && !(accepts & kAcceptsText) && store::holdsTable(store::Position(size))))
+        !(image && !(accepts & kAcceptsText) && store::holdsTable(store::Offset(size))))
         return InputKind::Text;
-    if (image || store::holdsTable(store::Position(size)) || size > kLargestRead)
+    if (image || store::holdsTable(store::Offset(size)) || size > kLargestRead)
         return InputKind::Image;
     return InputKind::Text; // read as a text, whose errors then say what is wrong
 }
@@ -154,7 +154,7 @@ private:
 void refuseNotText(const std::string& name, const KindSniffer& sniffer, const FirstBytes& first,
                    std::uint64_t size, unsigned accepts) {
     if (!(accepts & kAcceptsText) || first.format || first.sniff == text::SourceKind::Text ||
-        store::holdsTable(store::Position(size)))
+        store::holdsTable(store::Offset(size)))
         return;
     if (const auto what = text::notATextBut(sniffer.start()))
         throw refusal(name, *what);
@@ -260,11 +260,11 @@ store::ImageTable imageOfBytes(const std::string& name, std::span<const std::uin
     if (bytes.size() > std::size_t(store::kLargestImage))
         throw refusal(name, "more than " + std::to_string(store::kLargestImage >> 20) +
                                 " MiB, larger than any ROM image");
-    image.length = store::Position(bytes.size());
+    image.length = store::Offset(bytes.size());
     image.layout = store::layoutHoldingTable(name, image.length,
                                              store::layoutOfImageStart(bytes, image.length));
     image.table =
-        store::tableFromBytes(bytes.subspan(std::size_t(store::tableFirst(image.layout) - 1)));
+        store::tableFromBytes(bytes.subspan(std::size_t(store::tableOffset(image.layout))));
     return image;
 }
 

@@ -9,7 +9,7 @@ std::string TablePlace::text() const {
 }
 
 TablePlace placeIn(Layout layout) {
-    return {std::uint64_t(store::tableFirst(layout) - 1), std::uint64_t(store::tableLast(layout))};
+    return {std::uint64_t(store::tableOffset(layout)), std::uint64_t(store::tableEnd(layout))};
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> differingRuns(const Table& source,

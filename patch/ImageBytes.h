@@ -34,7 +34,7 @@ public:
     explicit FileImageBytes(const store::ImageFile& image) : image_(image) {}
     std::uint64_t size() const override { return std::uint64_t(image_.length()); }
     void read(std::uint64_t offset, std::span<std::uint8_t> bytes) const override {
-        image_.read(store::Position(offset) + 1, bytes);
+        image_.read(store::Offset(offset), bytes);
     }
 
 private:
@@ -78,7 +78,7 @@ class TableShownBytes : public ImageBytes {
 public:
     TableShownBytes(const ImageBytes& image, const Table& table, Layout layout)
         : image_(image), table_(store::bytesOfTable(table)),
-          first_(std::uint64_t(store::tableFirst(layout) - 1)) {}
+          first_(std::uint64_t(store::tableOffset(layout))) {}
     std::uint64_t size() const override { return image_.size(); }
     void read(std::uint64_t offset, std::span<std::uint8_t> bytes) const override {
         image_.read(offset, bytes);

@@ -1,15 +1,6 @@
 #include "PatchReader.h"
 
-#include <cstdio>
-
 namespace patch {
-
-std::string offsetText(std::uint64_t offset) {
-    char hexadecimal[24];
-    std::snprintf(hexadecimal, sizeof hexadecimal, "0x%llX",
-                  static_cast<unsigned long long>(offset));
-    return std::to_string(offset) + " (" + hexadecimal + ")";
-}
 
 std::string_view PatchReader::take(std::size_t count, std::size_t recordAt, const char* what) {
     if (count > left())

@@ -12,9 +12,7 @@
 
 namespace patch {
 
-// An offset as messages give it: in decimal, and in hexadecimal as patch tools and
-// hex editors show it: "4096 (0x1000)".
-std::string offsetText(std::uint64_t offset);
+using store::offsetText;
 
 // A patch's refusal: where in the patch (the byte offset of the record or action
 // at fault) and what was expected. The file it names is the patch, or the clean image

@@ -1,5 +1,6 @@
 #include "FileError.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace store {
@@ -65,6 +66,13 @@ std::string FileError::sameFile() const {
 
 FileError inputIsOutput(const std::string& output, const std::string& input) {
     return FileError(Failure::InputIsOutput, output, input).nothingWritten();
+}
+
+std::string offsetText(std::uint64_t offset) {
+    char hexadecimal[24];
+    std::snprintf(hexadecimal, sizeof hexadecimal, "0x%llX",
+                  static_cast<unsigned long long>(offset));
+    return std::to_string(offset) + " (" + hexadecimal + ")";
 }
 
 FileError callFailed(Failure failure, const std::string& file, int error) {

@@ -71,7 +71,7 @@ public:
     std::string reason; // strerror's text, a phrase, or a slot's text (see Failure)
 
     // Facts that some failures carry.
-    Position length = 0, lengthBefore = 0, first = 0, last = 0;
+    Offset length = 0, lengthBefore = 0, first = 0, last = 0;
     Layout layout = Layout::OtherSize, wasLayout = Layout::OtherSize;
     int store = kNoStore;
 
@@ -122,6 +122,10 @@ public:
 
 // The refusal of a file call, with errno's text as the reason.
 FileError callFailed(Failure failure, const std::string& file, int error);
+
+// An offset as messages give it: in decimal, and in hexadecimal as patch tools and
+// hex editors show it: "4096 (0x1000)".
+std::string offsetText(std::uint64_t offset);
 
 // The refusal of an output that is also an input (named, when it is known which):
 // nothing was written.

@@ -18,17 +18,17 @@ int openRetrying(FileOps& ops, const std::string& path, int accessMode) {
         [&] { return ops.open(path.c_str(), accessMode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0); });
 }
 
-// Reads all of bytes from position first on, or throws FileError saying why not:
-// the read's error, or the end of the file.
-void readAllOf(FileOps& ops, const std::string& name, int fd, Position first,
+// Reads all of bytes from offset on, or throws FileError saying why not: the read's
+// error, or the end of the file.
+void readAllOf(FileOps& ops, const std::string& name, int fd, Offset offset,
                std::span<std::uint8_t> bytes) {
-    const FullRead read = fullRead(ops, fd, bytes.data(), bytes.size(), off_t(first - 1));
+    const FullRead read = fullRead(ops, fd, bytes.data(), bytes.size(), off_t(offset));
     const std::size_t done = read.count;
     if (read.error != 0)
         throw callFailed(Failure::Read, name, read.error);
     if (done < bytes.size())
         throw FileError(Failure::Read, name,
-                        "byte " + std::to_string(first + Position(done)) +
+                        "byte " + offsetText(offset + Offset(done)) +
                             " lies past the end of the file");
 }
 
@@ -68,7 +68,7 @@ ImageFile ImageFile::open(FileOps& ops, const std::string& path, Access access) 
     return ImageFile(ops, path, fd, FileIdentity::of(info), info.size, layout);
 }
 
-ImageFile::ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length,
+ImageFile::ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Offset length,
                      Layout layout)
     : ops_(&ops), path_(std::move(path)), fd_(fd), identity_(identity), length_(length),
       layout_(layout) {}
@@ -86,15 +86,15 @@ ImageFile::~ImageFile() {
 
 namespace {
 
-// The bytes from the checksum pair of an image with a copier header to the end of
-// the pair of one without, which one read takes.
-constexpr Position kPairsFirst = checksumPairFirst(Layout::NoHeader);
-constexpr Position kPairsLast = checksumPairFirst(Layout::CopierHeader) + kChecksumPairBytes - 1;
-constexpr std::size_t kPairsBytes = std::size_t(kPairsLast - kPairsFirst + 1);
+// The bytes from the checksum pair of an image without a copier header to the end
+// of the pair of one with it, which one read takes: [kPairsOffset, kPairsEnd).
+constexpr Offset kPairsOffset = checksumPairOffset(Layout::NoHeader);
+constexpr Offset kPairsEnd = checksumPairOffset(Layout::CopierHeader) + kChecksumPairBytes;
+constexpr std::size_t kPairsBytes = std::size_t(kPairsEnd - kPairsOffset);
 
-Layout layoutOfPairs(std::span<const std::uint8_t> pairs, Position length) {
+Layout layoutOfPairs(std::span<const std::uint8_t> pairs, Offset length) {
     const auto pairAt = [&](Layout layout) {
-        return isChecksumPair(pairs.subspan(std::size_t(checksumPairFirst(layout) - kPairsFirst),
+        return isChecksumPair(pairs.subspan(std::size_t(checksumPairOffset(layout) - kPairsOffset),
                                             std::size_t(kChecksumPairBytes)));
     };
     return layoutOf(length, pairAt(Layout::CopierHeader), pairAt(Layout::NoHeader));
@@ -102,21 +102,21 @@ Layout layoutOfPairs(std::span<const std::uint8_t> pairs, Position length) {
 
 } // namespace
 
-Layout layoutOfImage(FileOps& ops, const std::string& name, int fd, Position length) {
-    if (layoutOfSize(length) != Layout::OtherSize || length < kPairsLast)
+Layout layoutOfImage(FileOps& ops, const std::string& name, int fd, Offset length) {
+    if (layoutOfSize(length) != Layout::OtherSize || length < kPairsEnd)
         return layoutOfSize(length);
     std::array<std::uint8_t, kPairsBytes> pairs{};
-    readAllOf(ops, name, fd, kPairsFirst, pairs);
+    readAllOf(ops, name, fd, kPairsOffset, pairs);
     return layoutOfPairs(pairs, length);
 }
 
-Layout layoutOfImageStart(std::span<const std::uint8_t> start, Position length) {
-    if (layoutOfSize(length) != Layout::OtherSize || Position(start.size()) < kPairsLast)
+Layout layoutOfImageStart(std::span<const std::uint8_t> start, Offset length) {
+    if (layoutOfSize(length) != Layout::OtherSize || Offset(start.size()) < kPairsEnd)
         return layoutOfSize(length);
-    return layoutOfPairs(start.subspan(std::size_t(kPairsFirst - 1), kPairsBytes), length);
+    return layoutOfPairs(start.subspan(std::size_t(kPairsOffset), kPairsBytes), length);
 }
 
-Layout layoutHoldingTable(const std::string& name, Position length, Layout layout) {
+Layout layoutHoldingTable(const std::string& name, Offset length, Layout layout) {
     if (length >= minimumLength(layout))
         return layout;
     FileError error(Failure::TooShort, name);
@@ -127,7 +127,7 @@ Layout layoutHoldingTable(const std::string& name, Position length, Layout layou
 
 Table readTableAt(FileOps& ops, const std::string& name, int fd, Layout layout) {
     TableBytes bytes{};
-    readAllOf(ops, name, fd, tableFirst(layout), bytes);
+    readAllOf(ops, name, fd, tableOffset(layout), bytes);
     return tableFromBytes(bytes);
 }
 
@@ -139,17 +139,17 @@ Table ImageFile::readTable() const {
 
 Record ImageFile::readRecord(int store) const {
     Record record{};
-    read(slotPosition(layout_, store, kFirstSlot), record);
+    read(recordOffset(layout_, store), record);
     return record;
 }
 
 MarkerBytes ImageFile::readMarker() const {
     MarkerBytes marker{};
-    read(markerFirst(layout_), marker);
+    read(markerOffset(layout_), marker);
     return marker;
 }
 
-Position ImageFile::currentLength() const {
+Offset ImageFile::currentLength() const {
     if (fd_ < 0)
         throw FileError(Failure::Read, path_, kClosed);
     FileStatus info{};
@@ -158,30 +158,29 @@ Position ImageFile::currentLength() const {
     return info.size;
 }
 
-void ImageFile::read(Position first, std::span<std::uint8_t> bytes) const {
+void ImageFile::read(Offset offset, std::span<std::uint8_t> bytes) const {
     if (fd_ < 0)
         throw FileError(Failure::Read, path_, kClosed);
-    const Position last = first + static_cast<Position>(bytes.size()) - 1;
-    if (first < 1 || last > length_)
+    const Offset end = offset + static_cast<Offset>(bytes.size());
+    if (offset < 0 || end > length_)
         throw FileError(Failure::Read, path_,
-                        "bytes " + std::to_string(first) + " to " + std::to_string(last) +
+                        "bytes " + offsetText(offset) + " to " + offsetText(end - 1) +
                             " lie outside the file");
-    readAllOf(*ops_, path_, fd_, first, bytes);
+    readAllOf(*ops_, path_, fd_, offset, bytes);
 }
 
-void ImageFile::write(Position first, std::span<const std::uint8_t> bytes) {
+void ImageFile::write(Offset offset, std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         throw FileError(Failure::Write, path_, kClosed);
-    const Position last = first + static_cast<Position>(bytes.size()) - 1;
-    if (bytes.empty() || !inTable(layout_, first) || !inTable(layout_, last) || last > length_) {
+    const Offset end = offset + static_cast<Offset>(bytes.size());
+    if (bytes.empty() || !inTable(layout_, offset) || end > tableEnd(layout_) || end > length_) {
         FileError error(Failure::WriteOutsideTable, path_);
-        error.first = first;
-        error.last = last;
+        error.first = offset;
+        error.last = end - 1;
         throw error;
     }
-    const ssize_t put = retryInterrupted([&] {
-        return ops_->pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(first - 1));
-    });
+    const ssize_t put = retryInterrupted(
+        [&] { return ops_->pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
     if (put < 0)
         throw WriteError(callFailed(Failure::Write, path_, errno), false);
     if (static_cast<std::size_t>(put) != bytes.size())

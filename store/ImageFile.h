@@ -2,7 +2,7 @@
 // Byte-addressed access to a ROM image on disk, through the FileOps seam.
 //
 // An ImageFile is the one image handle: opened on an existing file for reading and
-// writing, used for reads and writes of a few bytes at 1-based positions, and closed
+// writing, used for reads and writes of a few bytes at their offsets, and closed
 // again before the command that opened it returns. It never creates a file, never
 // reads past the end and never writes anywhere but inside the store table.
 
@@ -21,16 +21,16 @@ namespace store {
 // The layout of an image of length bytes, open on fd (a file that reads by
 // position): its size's, or for a size of neither, the one its internal header's
 // checksum pair tells (store/StoreTable.h). Throws FileError when a read fails.
-Layout layoutOfImage(FileOps& ops, const std::string& name, int fd, Position length);
+Layout layoutOfImage(FileOps& ops, const std::string& name, int fd, Offset length);
 // The same of an image of length bytes whose first bytes are start (at least up to
 // the farther checksum pair's end, when the image reaches it).
-Layout layoutOfImageStart(std::span<const std::uint8_t> start, Position length);
+Layout layoutOfImageStart(std::span<const std::uint8_t> start, Offset length);
 
 // layout, when an image of length bytes, the file name names, holds the whole
 // table where layout puts it; else throws FileError (TooShort).
-Layout layoutHoldingTable(const std::string& name, Position length, Layout layout);
+Layout layoutHoldingTable(const std::string& name, Offset length, Layout layout);
 
-using MarkerBytes = std::array<std::uint8_t, kMarkerPositions.size()>;
+using MarkerBytes = std::array<std::uint8_t, kMarkerBytes>;
 
 // The one read of a store table by position: the table of the image of layout open
 // on fd (a regular file, or any file that reads by position), in one positioned
@@ -55,15 +55,14 @@ public:
 
     const std::string& path() const { return path_; }
     FileIdentity identity() const { return identity_; }
-    Position length() const { return length_; } // as seen when opened
-    Layout layout() const { return layout_; }   // told from that length (and header)
+    Offset length() const { return length_; } // as seen when opened
+    Layout layout() const { return layout_; } // told from that length (and header)
 
     // The file's length now (it may have changed since the open). Throws FileError.
-    Position currentLength() const;
+    Offset currentLength() const;
 
-    // The bytes from position first (1-based) on. Throws FileError past the end or
-    // on a read error.
-    void read(Position first, std::span<std::uint8_t> bytes) const;
+    // The bytes from offset on. Throws FileError past the end or on a read error.
+    void read(Offset offset, std::span<std::uint8_t> bytes) const;
 
     // The whole store table, a store's record and the marker bytes, where the
     // image's layout puts them. Throw FileError as read() does.
@@ -71,10 +70,10 @@ public:
     Record readRecord(int store) const;
     MarkerBytes readMarker() const;
 
-    // Writes bytes from position first (1-based) on, in one positioned write. Throws
-    // FileError for a range outside the store table (where the layout puts it) or past the length
-    // seen at open, WriteError when the write fails or writes only part of the bytes.
-    void write(Position first, std::span<const std::uint8_t> bytes);
+    // Writes bytes from offset on, in one positioned write. Throws FileError for a
+    // range outside the store table (where the layout puts it) or past the length seen
+    // at open, WriteError when the write fails or writes only part of the bytes.
+    void write(Offset offset, std::span<const std::uint8_t> bytes);
 
     // Takes the write lock that our programs take around a save's check and write
     // (an open file description lock on the whole file, held until close), waiting
@@ -92,14 +91,14 @@ public:
     void close();
 
 private:
-    ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Position length,
+    ImageFile(FileOps& ops, std::string path, int fd, FileIdentity identity, Offset length,
               Layout layout);
 
     FileOps* ops_;
     std::string path_;
     int fd_ = -1;
     FileIdentity identity_;
-    Position length_ = 0;
+    Offset length_ = 0;
     Layout layout_ = Layout::OtherSize;
 };
 

@@ -10,15 +10,15 @@ namespace store {
 namespace {
 
 // A stream is kept up to the end of the farthest table of any layout.
-constexpr std::size_t kStreamKept = std::size_t(kTableLast);
+constexpr std::size_t kStreamKept = std::size_t(kTableEnd);
 constexpr std::size_t kStreamPiece = std::size_t(64) << 10;
 
-static_assert(tableLast(Layout::NoHeader) <= kTableLast);
+static_assert(tableEnd(Layout::NoHeader) <= kTableEnd);
 
 ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string_view start) {
     std::vector<std::uint8_t> kept(start.begin(),
                                    start.begin() + std::min(start.size(), kStreamKept));
-    Position length = Position(start.size());
+    Offset length = Offset(start.size());
     std::vector<std::uint8_t> piece(kStreamPiece);
     for (bool ended = false; !ended;) {
         const FullRead read = fullRead(ops, fd, piece.data(), piece.size());
@@ -28,7 +28,7 @@ ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string
         ended = got < piece.size();
         const std::size_t keep = std::min(got, kStreamKept - std::min(kept.size(), kStreamKept));
         kept.insert(kept.end(), piece.begin(), piece.begin() + std::ptrdiff_t(keep));
-        length += Position(got);
+        length += Offset(got);
         if (length > kLargestImage)
             throw FileError(Failure::Refused, name,
                             "more than " + std::to_string(kLargestImage >> 20) +
@@ -38,7 +38,7 @@ ImageTable readStream(FileOps& ops, const std::string& name, int fd, std::string
     image.length = length;
     image.layout = layoutHoldingTable(name, length, layoutOfImageStart(kept, length));
     image.table = tableFromBytes(
-        std::span<const std::uint8_t>(kept).subspan(std::size_t(tableFirst(image.layout) - 1)));
+        std::span<const std::uint8_t>(kept).subspan(std::size_t(tableOffset(image.layout))));
     return image;
 }
 

@@ -14,12 +14,12 @@ namespace store {
 
 // No SNES ROM image is larger: a stream is read no further, and a larger image held
 // whole (the web page's) is refused.
-inline constexpr Position kLargestImage = Position(64) << 20;
+inline constexpr Offset kLargestImage = Offset(64) << 20;
 
 // What reading an image tells: its size, its layout, its table, and which file it
 // was.
 struct ImageTable {
-    Position length = 0;
+    Offset length = 0;
     Layout layout = Layout::OtherSize;
     Table table{};
     FileIdentity identity;

@@ -12,8 +12,8 @@ int lastStoreOf(const TableRun& run) {
     return run.firstStore + int(run.replacement.size() / kSlotsPerStore) - 1;
 }
 
-Position firstPosition(const ImageFile& image, const TableRun& run) {
-    return slotPosition(image.layout(), run.firstStore, kFirstSlot);
+Offset offsetOf(const ImageFile& image, const TableRun& run) {
+    return recordOffset(image.layout(), run.firstStore);
 }
 
 // "the seven bytes of store 12" for one record, else "stores 3 to 5, 9".
@@ -43,8 +43,8 @@ void checkRuns(const std::string& path, Layout layout, const std::vector<TableRu
         const long long last = (long long)run.firstStore + (long long)(size / kSlotsPerStore) - 1;
         if (!isStoreNumber(run.firstStore) || last > kLastStore) {
             FileError error(Failure::WriteOutsideTable, path);
-            error.first = tableFirst(layout) + (long long)run.firstStore * kSlotsPerStore;
-            error.last = error.first + Position(size) - 1;
+            error.first = tableOffset(layout) + (long long)run.firstStore * kSlotsPerStore;
+            error.last = error.first + Offset(size) - 1;
             throw error;
         }
         stores.emplace_back(run.firstStore, int(last));
@@ -64,7 +64,7 @@ void checkRuns(const std::string& path, Layout layout, const std::vector<TableRu
         throw cause.nothingWritten();
     try {
         for (const TableRun& run : written)
-            image.write(firstPosition(image, run), *run.expected);
+            image.write(offsetOf(image, run), *run.expected);
         image.flush();
     } catch (const FileError&) {
         FileError error = cause.after(Aftermath::PartlyWritten);
@@ -94,7 +94,7 @@ void checkRuns(const std::string& path, Layout layout, const std::vector<TableRu
 void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read,
                     const std::vector<TableRun>& runs) {
     std::optional<ImageFile> image;
-    Position lengthBefore = 0;
+    Offset lengthBefore = 0;
     try {
         checkRuns(path, read.layout, runs);
         image.emplace(ImageFile::open(ops, path));
@@ -112,7 +112,7 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
         }
         for (const TableRun& run : runs) {
             std::vector<std::uint8_t> onDisk(run.replacement.size());
-            image->read(firstPosition(*image, run), onDisk);
+            image->read(offsetOf(*image, run), onDisk);
             if (!run.expected || *run.expected != onDisk) {
                 FileError error(Failure::StoreChanged, path);
                 error.store = run.firstStore;
@@ -134,7 +134,7 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
     std::vector<TableRun> written;
     for (const TableRun& run : runs) {
         try {
-            image->write(firstPosition(*image, run), run.replacement);
+            image->write(offsetOf(*image, run), run.replacement);
         } catch (const WriteError& error) {
             if (error.partlyWritten)
                 written.push_back(run);
@@ -148,7 +148,7 @@ void writeTableRuns(FileOps& ops, const std::string& path, const ReadImage& read
         putBackAndFail(*image, error, written);
     }
 
-    Position lengthAfter = 0;
+    Offset lengthAfter = 0;
     try {
         lengthAfter = image->currentLength();
     } catch (const FileError& error) {

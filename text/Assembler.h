@@ -17,12 +17,12 @@
 namespace text {
 
 // HiROM maps the image without its copier header from bank $C0 upward: the byte at
-// 0-based offset N of that image is at address kHiRomBase + N.
+// offset N of that image is at address kHiRomBase + N.
 inline constexpr std::uint32_t kHiRomBase = 0xC00000;
 
 // The table's address in the game's memory map.
 constexpr std::uint32_t tableAddress() {
-    return kHiRomBase + std::uint32_t(store::tableFirst(store::Layout::NoHeader) - 1);
+    return kHiRomBase + std::uint32_t(store::tableOffset(store::Layout::NoHeader));
 }
 
 // The address of a store's first slot.

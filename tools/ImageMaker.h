@@ -23,9 +23,9 @@ struct Image {
     static Image demo(std::int64_t length = kDemoImageLength); // zeros, a varied table, no marker
 
     store::Layout layout() const { return store::layoutOfSize(std::int64_t(bytes.size())); }
-    // The position of a store's slot in this image.
-    store::Position slotAt(int store, int slot) const {
-        return store::slotPosition(layout(), store, slot);
+    // The offset of a store's slot (0 to 6) in this image.
+    store::Offset slotAt(int store, int slot) const {
+        return store::slotOffset(layout(), store, slot);
     }
 
     // The same game bytes with a copier header in front (of fill bytes), or without
@@ -33,8 +33,8 @@ struct Image {
     Image withHeader(std::uint8_t fill = 0) const;
     Image withoutHeader() const;
 
-    std::uint8_t at(std::int64_t position) const { return bytes.at(position - 1); }
-    void set(std::int64_t position, std::uint8_t value) { bytes.at(position - 1) = value; }
+    std::uint8_t at(store::Offset offset) const { return bytes.at(std::size_t(offset)); }
+    void set(store::Offset offset, std::uint8_t value) { bytes.at(std::size_t(offset)) = value; }
     void setRecord(int store, const store::Record& record);
     store::Record record(int store) const;
     void setMarker(std::uint8_t first, std::uint8_t second, std::uint8_t third);

@@ -151,7 +151,7 @@ Image assembled(const std::string& source, Image image) {
         } else if (std::regex_search(line, match, db)) {
             REQUIRE(address >= 0);
             for (const std::string& byte : fixtures::split(match[1].str(), ','))
-                image.set(header + ++address,
+                image.set(header + address++,
                           std::uint8_t(std::stoul(byte.substr(byte.find('$') + 1), nullptr, 16)));
         }
     }
@@ -294,8 +294,8 @@ TEST_CASE("diffs") {
     Image a = Image::random(9);
     a.setRecord(12, {191, 202, 213, 224, 235, 246, 3});
     Image b = a;
-    b.set(store::slotPosition(12, 3), 5);
-    b.set(store::slotPosition(40, 7), a.at(store::slotPosition(40, 7)) ^ 1);
+    b.set(store::slotOffset(12, 2), 5);
+    b.set(store::slotOffset(40, 6), a.at(store::slotOffset(40, 6)) ^ 1);
     folder.write("a.smc", a);
     folder.write("b.smc", b);
     const Outcome differ = run({"diff", at(folder, "a.smc"), at(folder, "b.smc")});
@@ -340,7 +340,7 @@ std::vector<ShowRow> show_rows() {
                     "image: 512-byte copier header\n"});
     rows.push_back(
         {"no header", std::int64_t(tools::kHeaderlessImageLength), "image: no copier header\n"});
-    rows.push_back({"neither layout's size", std::int64_t(store::kTableLast),
+    rows.push_back({"neither layout's size", std::int64_t(store::kTableEnd),
                     "image: a size of neither layout, read as with a 512-byte copier header\n"});
     return rows;
 }
@@ -384,8 +384,8 @@ TEST_CASE("show") {
     }
     // Its internal header where a header-less image has it: read there, and said so.
     Folder folder;
-    Image odd = Image::random(11, store::kTableLast);
-    const store::Position pair = store::checksumPairFirst(store::Layout::NoHeader);
+    Image odd = Image::random(11, store::kTableEnd);
+    const store::Offset pair = store::checksumPairOffset(store::Layout::NoHeader);
     odd.set(pair, 0x00), odd.set(pair + 1, 0x10), odd.set(pair + 2, 0xFF), odd.set(pair + 3, 0xEF);
     odd.setRecord(5, {1, 2, 3, 4, 5, 6, 7}); // at the headered positions
     odd.save(at(folder, "odd.bin"));
@@ -548,7 +548,7 @@ TEST_CASE("refusals") {
         Folder folder;
         const Image image = Image::random(11);
         folder.write("rom.smc", image);
-        folder.write("short.smc", Image(store::kTableLast - 1));
+        folder.write("short.smc", Image(store::kTableEnd - 1));
         writeFile(at(folder, "edit.txt"), "quendle-stores-table 1\n0 1 2 3 4 5 6 7\n");
         writeFile(at(folder, "stores.ips"), std::string("PATCH\x15\x76\xB9\x00\x01\x09"
                                                         "EOF",
@@ -593,7 +593,7 @@ TEST_CASE("refusals") {
         REQUIRE_MESSAGE(countOf(refused.err, '\n') <= 2, refused.err); // a line, and --help's
         REQUIRE(Image::load(folder.path("rom.smc")).bytes == image.bytes);
         REQUIRE_EQ(std::filesystem::file_size(folder.path("short.smc")),
-                   std::uintmax_t(store::kTableLast - 1));
+                   std::uintmax_t(store::kTableEnd - 1));
         REQUIRE(!std::filesystem::exists(folder.path("missing.smc")));
         REQUIRE(!std::filesystem::exists(folder.path("out")));
         REQUIRE(!std::filesystem::exists(folder.path("out2")));
@@ -648,7 +648,7 @@ TEST_CASE("inputIsNeverOutput") {
         // as long as an image of neither layout's size: a patch and an image at once.
         std::string both("PATCH");
         const std::string record("\x15\x78\xB9\x00\x00\x00\x01\x2A", 8);
-        while (both.size() + 3 < store::kTableLast)
+        while (both.size() + 3 < store::kTableEnd)
             both += record;
         both += "EOF";
         const std::string bothPath = at(folder, "both.ips");
@@ -959,9 +959,9 @@ TEST_CASE("imagesOnPipes") {
                            std::size_t(one.bytes.size()));
     };
     const std::string whole = bytesOf(image);
-    const Outcome all = run({"dump", "-"}, whole.substr(0, store::kTableLast));
+    const Outcome all = run({"dump", "-"}, whole.substr(0, store::kTableEnd));
     REQUIRE_EQ(all.status, kEqual);
-    const Outcome cut = run({"show", "-"}, whole.substr(0, store::kTableLast - 1));
+    const Outcome cut = run({"show", "-"}, whole.substr(0, store::kTableEnd - 1));
     REQUIRE_EQ(cut.status, kTrouble);
     REQUIRE_MESSAGE(fixtures::contains(cut.err, "standard input: too short to be the ROM image"),
                     cut.err);

@@ -3,13 +3,13 @@
 // single failing file call of a load, the image is as it was or the message says
 // truthfully what it holds.
 #include "BadFiles.h"
-#include "TerminalLines.h"
 #include "FileError.h"
 #include "Fixtures.h"
 #include "ImageReader.h"
 #include "Strings.h"
 #include "TableLoad.h"
 #include "TableText.h"
+#include "TerminalLines.h"
 
 #include <algorithm>
 #include <doctest/doctest.h>
@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 using namespace store;
-using messages::lineFor;
 using fixtures::BadFile;
 using fixtures::Folder;
+using messages::lineFor;
 using text::ListedStore;
 using tools::Image;
 using Call = ScriptedFileOps::Call;
@@ -84,7 +84,7 @@ std::vector<ReadsTheWholeTableInOneReadRow> readsTheWholeTableInOneRead_rows() {
     std::vector<ReadsTheWholeTableInOneReadRow> rows;
     for (const auto& row : fixtures::kLayoutRows)
         rows.push_back({row.name, std::int64_t(row.length)});
-    rows.push_back({"neither layout's size", std::int64_t(kTableLast + 100)});
+    rows.push_back({"neither layout's size", std::int64_t(kTableEnd + 100)});
     return rows;
 }
 
@@ -96,7 +96,7 @@ TEST_CASE_FIXTURE(TableLoadSuite, "readsTheWholeTableInOneRead") {
         files_.reset();
         const ImageTable read = readImageTableOf(files_, folder_.write("rom.smc", image));
         REQUIRE_EQ(read.layout, image.layout());
-        REQUIRE_EQ(read.length, Position(length));
+        REQUIRE_EQ(read.length, Offset(length));
         for (int s = 0; s < kStoreCount; ++s)
             REQUIRE(read.table[s] == image.record(s));
         // Four calls: open, its size, one read of the 455 bytes, close; an image of
@@ -127,9 +127,9 @@ TEST_CASE_FIXTURE(TableLoadSuite, "anImageOfNeitherSizeByItsInternalHeader") {
     };
     for (const Row& row : rows) {
         INFO(row.name);
-        Image image = Image::random(31, kTableLast + 100);
+        Image image = Image::random(31, kTableEnd + 100);
         const auto setPair = [&](Layout at, bool valid) {
-            const Position first = checksumPairFirst(at);
+            const Offset first = checksumPairOffset(at);
             image.set(first, 0x34), image.set(first + 1, 0x12);
             image.set(first + 2, 0xCB), image.set(first + 3, valid ? 0xED : 0xEE);
         };
@@ -139,14 +139,14 @@ TEST_CASE_FIXTURE(TableLoadSuite, "anImageOfNeitherSizeByItsInternalHeader") {
         const ImageTable read = readImageTableOf(files_, path);
         REQUIRE_EQ(read.layout, row.layout);
         for (int s : {0, 33, 64})
-            for (int k : {1, 7})
-                REQUIRE_EQ(read.table[s][k - 1], image.at(slotPosition(row.layout, s, k)));
+            for (int k : {0, 6})
+                REQUIRE_EQ(read.table[s][k], image.at(slotOffset(row.layout, s, k)));
         // A load writes where it read.
         loadStores(files_, path, listedStores());
         Image expected = image;
         for (const ListedStore& store : listedStores())
-            for (int k = 1; k <= 7; ++k)
-                expected.set(slotPosition(row.layout, store.store, k), store.ids[k - 1]);
+            for (int k = 0; k < kSlotsPerStore; ++k)
+                expected.set(slotOffset(row.layout, store.store, k), store.ids[k]);
         REQUIRE(Image::load(path).bytes == expected.bytes);
     }
 }
@@ -245,7 +245,7 @@ TEST_CASE_FIXTURE(TableLoadSuite, "twinsHoldTheSameTable") {
 // A header-less image must reach its own table's end, 512 bytes earlier; one of
 // a whole number of banks that does not is refused.
 TEST_CASE_FIXTURE(TableLoadSuite, "aShortHeaderlessImageIsRefused") {
-    const Position banks42 = 42 * kBankBytes;
+    const Offset banks42 = 42 * kBankBytes;
     const auto path = folder_.write("short.sfc", Image(banks42));
     try {
         readImageTableOf(files_, path);
@@ -283,7 +283,7 @@ TEST_CASE_FIXTURE(TableLoadSuite, "readingRefuses") {
         if (BadFile(badFile) == BadFile::Missing)
             REQUIRE(!std::filesystem::exists(path));
         if (BadFile(badFile) == BadFile::TableShort)
-            REQUIRE_EQ(std::filesystem::file_size(path), std::uintmax_t(kTableLast - 1));
+            REQUIRE_EQ(std::filesystem::file_size(path), std::uintmax_t(kTableEnd - 1));
     }
 }
 
@@ -299,8 +299,8 @@ TEST_CASE_FIXTURE(TableLoadSuite, "readOnlyImagesRead") {
     const Table table = image.readTable();
     for (int s = 0; s < kStoreCount; ++s)
         REQUIRE(table[s] == before.record(s));
-    const std::uint8_t byte = before.at(kTableFirst) ^ 1;
-    REQUIRE_THROWS_AS(image.write(kTableFirst, {&byte, 1}), FileError);
+    const std::uint8_t byte = before.at(kTableOffset) ^ 1;
+    REQUIRE_THROWS_AS(image.write(kTableOffset, {&byte, 1}), FileError);
     image.close();
     REQUIRE(Image::load(path).bytes == before.bytes);
 
@@ -484,7 +484,7 @@ TEST_CASE_FIXTURE(TableLoadSuite, "changedBetweenReadAndWrite") {
         const Image before = Image::random(10, length);
         const auto path = folder_.write("rom.smc", before);
         Image theirs = before;
-        theirs.set(before.slotAt(4, 2), before.at(before.slotAt(4, 2)) ^ 0x55);
+        theirs.set(before.slotAt(4, 1), before.at(before.slotAt(4, 1)) ^ 0x55);
         if (change == "relayout") // the other layout's length, bytes as they were
             theirs.bytes.resize(before.layout() == Layout::NoHeader
                                     ? before.bytes.size() + kCopierHeaderBytes

@@ -301,7 +301,7 @@ private slots:
         e.form.saveButton()->click();
         QCOMPARE(e.modals.messages(), QStringList{kSaved});
         Image expected = before;
-        expected.set(before.slotAt(12, 3), 5);
+        expected.set(before.slotAt(12, 2), 5);
         QVERIFY(Image::load(path).bytes == expected.bytes);
         QCOMPARE(e.files.openDescriptors(), 0);
     }
@@ -637,7 +637,7 @@ private slots:
         QVERIFY(!e.form.slotField(1)->isEnabled());
         QCOMPARE(e.form.slotField(1)->text(), QStringLiteral("7"));
         e.form.saveButton()->click();
-        QCOMPARE(Image::load(path).at(store::slotPosition(0, 1)), std::uint8_t(7));
+        QCOMPARE(Image::load(path).at(store::slotOffset(0, 0)), std::uint8_t(7));
     }
 
     void unlockingBeforeOpenLetsTypingButOpenReplacesIt() {
@@ -693,7 +693,7 @@ private slots:
         const auto firstPath = e.open(first, "first.smc");
         userChoose(e.form.storeNameList(), 12);
         const auto secondPath = e.folder.path("second.smc");
-        Image(store::kTableLast - 1).save(secondPath);
+        Image(store::kTableEnd - 1).save(secondPath);
         e.openPath(QString::fromStdString(secondPath));
         QCOMPARE(e.modals.errors().size(), 1);
         e.verifyShows(first, 12);
@@ -803,7 +803,7 @@ private slots:
             std::filesystem::rename(e.folder.write("other.smc", Image::random(3)), path);
         } else if (fault == "store rewritten") {
             Image changed = before;
-            changed.set(store::slotPosition(20, 2), 99);
+            changed.set(store::slotOffset(20, 1), 99);
             changed.save(path);
         }
         const bool isFile = std::filesystem::is_regular_file(path);
@@ -846,7 +846,7 @@ private slots:
         e.form.saveButton()->click();
         QCOMPARE(e.modals.messages().last(), kSaved);
         Image expected = before;
-        expected.set(store::slotPosition(0, 2), std::uint8_t(byte));
+        expected.set(store::slotOffset(0, 1), std::uint8_t(byte));
         QVERIFY(Image::load(path).bytes == expected.bytes);
     }
 
@@ -860,7 +860,7 @@ private slots:
         userChoose(e.form.itemList(7), 99);
         e.form.saveButton()->click();
         Image expected = before;
-        expected.set(store::slotPosition(0, 7), 99);
+        expected.set(store::slotOffset(0, 6), 99);
         QVERIFY(Image::load(path).bytes == expected.bytes);
     }
 

@@ -34,7 +34,7 @@ const QString kSaved = QStringLiteral("saved current store");
 // fewest that hold the table.
 constexpr std::int64_t kImageLength = 1375 * store::kHeaderedSizeUnit + store::kCopierHeaderBytes;
 static_assert(store::layoutOfSize(kImageLength) == store::Layout::CopierHeader &&
-              kImageLength >= store::kTableLast);
+              kImageLength >= store::kTableEnd);
 constexpr std::int64_t kHeaderlessLength = 43 * store::kBankBytes;
 constexpr std::int64_t kTruncatedLength = 1000000;
 
@@ -220,16 +220,16 @@ struct Model {
     bool saved = false;   // the last action showed "saved current store"
     bool refused = false; // the last action showed an error
 
-    // The layout the file's size gives, and the 0-based offset of a slot in it.
+    // The layout the file's size gives, and the offset of a slot in it.
     store::Layout layout() const { return store::layoutOfSize(std::int64_t(file.size())); }
     std::size_t offsetOf(int s, int k) const {
-        return std::size_t(store::slotPosition(layout(), s, k) - 1);
+        return std::size_t(store::slotOffset(layout(), s, k));
     }
     bool whole() const { return std::int64_t(file.size()) >= store::minimumLength(layout()); }
     store::Record record(int s) const {
         store::Record r{};
-        for (int k = 1; k <= 7; ++k)
-            r[k - 1] = file[offsetOf(s, k)];
+        for (int k = 0; k < store::kSlotsPerStore; ++k)
+            r[std::size_t(k)] = file[offsetOf(s, k)];
         return r;
     }
     void show(const store::Record& r) {
@@ -386,7 +386,7 @@ public:
             if (!model_.whole())
                 break;
             const int s = action.a < 0 ? std::max(model_.memoryStore, 0) : action.a;
-            model_.file[model_.offsetOf(s, 1 + action.b % 7)] ^= std::uint8_t(1 + action.b);
+            model_.file[model_.offsetOf(s, action.b % 7)] ^= std::uint8_t(1 + action.b);
             writeFile(model_.file);
             break;
         }
@@ -496,8 +496,8 @@ private:
             model_.refused = true; // refused before the write, or put back after it
             return;
         }
-        for (int k = 1; k <= 7; ++k)
-            model_.file[model_.offsetOf(model_.store, k)] = (*record)[k - 1];
+        for (int k = 0; k < store::kSlotsPerStore; ++k)
+            model_.file[model_.offsetOf(model_.store, k)] = (*record)[std::size_t(k)];
         if (faulted && (call == kSaveLength || call == kSavePathCheck)) {
             model_.refused = true;
             model_.memoryBytes.reset();

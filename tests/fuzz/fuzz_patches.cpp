@@ -41,7 +41,7 @@ const std::vector<FuzzedImage>& images() {
     const std::size_t headerless = kBanks * std::size_t(store::kBankBytes);
     const std::size_t header = std::size_t(store::kCopierHeaderBytes);
     static const std::vector<FuzzedImage> made{
-        {patterned(std::size_t(store::kTableLast) + 64, 0), store::Layout::OtherSize},
+        {patterned(std::size_t(store::kTableEnd) + 64, 0), store::Layout::OtherSize},
         {patterned(headerless, 0), store::Layout::NoHeader},
         {patterned(headerless + header, header), store::Layout::CopierHeader}};
     return made;
@@ -49,7 +49,7 @@ const std::vector<FuzzedImage>& images() {
 
 store::Table tableOf(const FuzzedImage& image) {
     std::vector<std::uint8_t> table(store::kTableBytes);
-    image.bytes.read(std::uint64_t(store::tableFirst(image.layout) - 1), table);
+    image.bytes.read(std::uint64_t(store::tableOffset(image.layout)), table);
     return store::tableFromBytes(table);
 }
 

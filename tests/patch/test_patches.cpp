@@ -22,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-constexpr std::uint64_t kTableOffset = store::kTableFirst - 1; // 0-based
-constexpr std::uint64_t kSmallImage = store::kTableLast;       // the table's end
+constexpr std::uint64_t kTableOffset = store::kTableOffset;
+constexpr std::uint64_t kSmallImage = store::kTableEnd;
 
 std::uint32_t crcOf(const Bytes& bytes) {
     return std::uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
@@ -199,7 +199,7 @@ void save(const std::string& path, const Bytes& bytes) {
 
 // An image of exactly the table's end, zeros but for a few table bytes.
 Image smallImage() {
-    Image image(store::kTableLast);
+    Image image(store::kTableEnd);
     image.setRecord(0, {1, 2, 3, 4, 5, 6, 7});
     image.setRecord(1, {10, 20, 30, 40, 50, 60, 70});
     return image;
@@ -269,10 +269,10 @@ TEST_CASE("makeAndApply") {
 // exactly the table's end, worked out by hand from the formats' descriptions.
 TEST_CASE("writerMatchesHandWork") {
     Folder folder;
-    const Image source(store::kTableLast);
+    const Image source(store::kTableEnd);
     Image target = source;
-    target.set(store::slotPosition(0, 1), 5);
-    target.set(store::slotPosition(64, 7), 9);
+    target.set(store::slotOffset(0, 0), 5);
+    target.set(store::slotOffset(64, 6), 9);
     const std::string clean = folder.write("clean.smc", source);
     const std::string hack = folder.write("hack.smc", target);
 
@@ -402,8 +402,8 @@ TEST_CASE("roundTrips") {
         const std::string cleanPath = folder.write("clean.smc", clean);
         const std::string targetPath = folder.write("target.smc", target);
         const std::string patchPath = folder.path("stores.patch");
-        const Outcome made = run(folder, {"patch", cleanPath, targetPath, "-o", patchPath,
-                                          "--format", format});
+        const Outcome made =
+            run(folder, {"patch", cleanPath, targetPath, "-o", patchPath, "--format", format});
         REQUIRE_EQ(made.status, 0);
         const Bytes patch = bytesOf(readAll(patchPath));
         REQUIRE(patch.size() < 1024);
@@ -430,10 +430,9 @@ TEST_CASE("roundTrips") {
         // The same stores through a text.
         const std::string textPath = folder.path("target.txt");
         REQUIRE_EQ(run(folder, {"dump", targetPath, "-o", textPath}).status, 0);
-        REQUIRE_EQ(run(folder, {"patch", cleanPath, textPath, "-o", patchPath, "--format",
-                                format})
-                       .status,
-                   0);
+        REQUIRE_EQ(
+            run(folder, {"patch", cleanPath, textPath, "-o", patchPath, "--format", format}).status,
+            0);
         REQUIRE(bytesOf(readAll(patchPath)) == patch);
     }
 }
@@ -466,7 +465,7 @@ TEST_CASE("patchesForTheOtherLayout") {
     Image expected = headerless;
     expected.setRecord(0, {9, 2, 3, 4, 5, 6, 7});
     REQUIRE(Image::load(path).bytes == expected.bytes);
-    REQUIRE_EQ(expected.slotAt(0, 1), store::Position(0x1576B9 + 1));
+    REQUIRE_EQ(expected.slotAt(0, 0), store::Offset(0x1576B9));
 
     // Records in both tables, or one in neither, are refused.
     save(folder.path("both.ips"), Bytes{'P', 'A',  'T',  'C',  'H', 0x15, 0x78, 0xB9, 0,   1,
@@ -508,7 +507,7 @@ TEST_CASE("bpsRefusalsSpeakOfTheFile") {
     const std::string path = folder.write("rom.smc", headered);
     const std::uint64_t size = headerless.bytes.size();
     const std::uint32_t crc = crcOf(headerless.bytes);
-    const std::uint64_t table = std::uint64_t(store::tableFirst(store::Layout::NoHeader) - 1);
+    const std::uint64_t table = std::uint64_t(store::tableOffset(store::Layout::NoHeader));
     // A TargetRead that changes the byte just past the header-less table.
     const Bytes change = action(0, table + 455) +
                          action(1, 1, {Bytes::value_type(~headerless.bytes[table + 455])}) +
@@ -571,7 +570,7 @@ TEST_CASE("aReadOrCopyAcrossTheTablesStartIsTaken") {
 TEST_CASE("aCopyAcrossTheTablesStartReadsEachSide") {
     Folder folder;
     const std::uint64_t size = kSmallImage + 64;
-    Image clean{store::Position(size)};
+    Image clean{store::Offset(size)};
     clean.setRecord(0, {1, 2, 3, 4, 5, 6, 7});
     const std::string path = folder.write("rom.smc", clean);
     Image expected = clean;
@@ -598,13 +597,13 @@ TEST_CASE("patchesAreForTheHeaderlessImage") {
     Folder folder;
     const Image clean = Image::random(31);
     Image hack = clean;
-    hack.set(hack.slotAt(0, 1), std::uint8_t(clean.at(clean.slotAt(0, 1)) ^ 1));
+    hack.set(hack.slotAt(0, 0), std::uint8_t(clean.at(clean.slotAt(0, 0)) ^ 1));
     const std::string cleanPath = folder.write("clean.smc", clean);
     const std::string hackPath = folder.write("hack.smc", hack);
     const Outcome ips = run(folder, {"patch", cleanPath, hackPath, "--format=ips"});
     REQUIRE_EQ(ips.status, 0);
     const Bytes expectedIps = {
-        'P', 'A', 'T', 'C', 'H', 0x15, 0x76, 0xB9, 0, 1, std::uint8_t(hack.at(hack.slotAt(0, 1))),
+        'P', 'A', 'T', 'C', 'H', 0x15, 0x76, 0xB9, 0, 1, std::uint8_t(hack.at(hack.slotAt(0, 0))),
         'E', 'O', 'F'};
     REQUIRE(bytesOf(ips.out) == expectedIps);
     const Bytes bpsBytes = bytesOf(run(folder, {"patch", cleanPath, hackPath}).out);
@@ -623,8 +622,8 @@ TEST_CASE("theLargestStorePatches") {
     const Image clean = Image::random(32);
     Image hack = clean;
     for (int s = 0; s < store::kStoreCount; ++s)
-        for (int k = 1; k <= store::kSlotsPerStore; ++k)
-            if ((s * store::kSlotsPerStore + k - 1) % 2 == 0)
+        for (int k = 0; k < store::kSlotsPerStore; ++k)
+            if ((s * store::kSlotsPerStore + k) % 2 == 0)
                 hack.set(hack.slotAt(s, k), std::uint8_t(clean.at(clean.slotAt(s, k)) ^ 1));
     const std::string cleanPath = folder.write("clean.smc", clean);
     const std::string hackPath = folder.write("hack.smc", hack);
@@ -934,8 +933,8 @@ TEST_CASE("theIpsPitfallIsNamed") {
         Image target = imageFor(targetHeader);
         target.setRecord(3, {1, 2, 3, 4, 5, 6, 7});
         const std::string targetPath = folder.write("target.img", target);
-        const Outcome made = run(folder, {"patch", source, targetPath, "-o", folder.path("p"),
-                                          "--format=" + format});
+        const Outcome made = run(
+            folder, {"patch", source, targetPath, "-o", folder.path("p"), "--format=" + format});
         REQUIRE_EQ(made.status, 0);
         REQUIRE_EQ(fixtures::contains(made.err, "512 bytes early"), noted);
     }

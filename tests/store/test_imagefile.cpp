@@ -31,32 +31,29 @@ template <typename Test> void overBothFileOps(const Test& test) {
     CHECK_EQ(scripted.openDescriptors(), 0);
 }
 
-struct SlotPositionsRow {
+struct SlotOffsetsRow {
     std::string name;
     int store;
     int slot;
-    std::int64_t position;
+    std::int64_t offset;
 };
 
-std::vector<SlotPositionsRow> slotPositions_rows() {
-    std::vector<SlotPositionsRow> rows;
-    rows.push_back({"store 0 slot 1", 0, 1, std::int64_t(1407162)});
-    rows.push_back({"store 0 slot 7", 0, 7, std::int64_t(1407168)});
-    rows.push_back({"store 1 slot 1", 1, 1, std::int64_t(1407169)});
-    rows.push_back({"store 5 slot 1", 5, 1, std::int64_t(1407197)});
-    rows.push_back({"store 64 slot 1", 64, 1, std::int64_t(1407610)});
-    rows.push_back({"store 64 slot 7", 64, 7, std::int64_t(1407616)});
+std::vector<SlotOffsetsRow> slotOffsets_rows() {
+    std::vector<SlotOffsetsRow> rows;
+    rows.push_back({"store 0, first slot", 0, 0, std::int64_t(0x1578B9)});
+    rows.push_back({"store 0, last slot", 0, 6, std::int64_t(0x1578BF)});
+    rows.push_back({"store 1, first slot", 1, 0, std::int64_t(0x1578C0)});
+    rows.push_back({"store 5, first slot", 5, 0, std::int64_t(0x1578DC)});
+    rows.push_back({"store 64, first slot", 64, 0, std::int64_t(0x157A79)});
+    rows.push_back({"store 64, last slot", 64, 6, std::int64_t(0x157A7F)});
     return rows;
 }
 
-TEST_CASE("slotPositions") {
-    for (const SlotPositionsRow& row : slotPositions_rows()) {
+TEST_CASE("slotOffsets") {
+    for (const SlotOffsetsRow& row : slotOffsets_rows()) {
         INFO(row.name);
-        const int store = row.store;
-        const int slot = row.slot;
-        const std::int64_t position = row.position;
-        REQUIRE_EQ(slotPosition(store, slot), position);
-        REQUIRE(inTable(position));
+        REQUIRE_EQ(slotOffset(row.store, row.slot), row.offset);
+        REQUIRE(inTable(row.offset));
     }
 }
 
@@ -65,8 +62,8 @@ struct LayoutsRow {
     std::string name;
     std::int64_t size;
     int layout;
-    std::int64_t tableFirst;
-    std::int64_t tableLast;
+    std::int64_t tableOffset;
+    std::int64_t tableEnd; // just past the table's last byte
     std::int64_t marker;
 };
 
@@ -74,74 +71,72 @@ std::vector<LayoutsRow> layouts_rows() {
     std::vector<LayoutsRow> rows;
     const auto headered = int(Layout::CopierHeader), headerless = int(Layout::NoHeader),
                other = int(Layout::OtherSize);
-    // 1-based positions: the hexadecimal offsets plus one.
-    rows.push_back({"4 MiB + 512", std::int64_t(4194816), headered, std::int64_t(0x1578B9 + 1),
-                    std::int64_t(0x157A7F + 1), std::int64_t(0x101D0 + 1)});
+    rows.push_back({"4 MiB + 512", std::int64_t(4194816), headered, std::int64_t(0x1578B9),
+                    std::int64_t(0x157A7F + 1), std::int64_t(0x101D0)});
     rows.push_back({"the fewest headered bytes that hold the table",
-                    std::int64_t(1375 * 1024 + 512), headered, std::int64_t(1407162),
-                    std::int64_t(1407616), std::int64_t(66001)});
-    rows.push_back({"3 MiB", std::int64_t(3145728), headerless, std::int64_t(0x1576B9 + 1),
-                    std::int64_t(0x15787F + 1), std::int64_t(0xFFD0 + 1)});
-    rows.push_back({"43 banks", std::int64_t(43 * 32768), headerless, std::int64_t(1406650),
-                    std::int64_t(1407104), std::int64_t(65489)});
-    rows.push_back({"exactly the table's end", std::int64_t(1407616), other, std::int64_t(1407162),
-                    std::int64_t(1407616), std::int64_t(66001)});
-    rows.push_back({"4 MiB + 1", std::int64_t(4194305), other, std::int64_t(1407162),
-                    std::int64_t(1407616), std::int64_t(66001)});
+                    std::int64_t(1375 * 1024 + 512), headered, std::int64_t(1407161),
+                    std::int64_t(1407616), std::int64_t(66000)});
+    rows.push_back({"3 MiB", std::int64_t(3145728), headerless, std::int64_t(0x1576B9),
+                    std::int64_t(0x15787F + 1), std::int64_t(0xFFD0)});
+    rows.push_back({"43 banks", std::int64_t(43 * 32768), headerless, std::int64_t(1406649),
+                    std::int64_t(1407104), std::int64_t(65488)});
+    rows.push_back({"exactly the table's end", std::int64_t(1407616), other, std::int64_t(1407161),
+                    std::int64_t(1407616), std::int64_t(66000)});
+    rows.push_back({"4 MiB + 1", std::int64_t(4194305), other, std::int64_t(1407161),
+                    std::int64_t(1407616), std::int64_t(66000)});
     rows.push_back({"a multiple of 1024, not of 32 KiB", std::int64_t(2049 * 1024), other,
-                    std::int64_t(1407162), std::int64_t(1407616), std::int64_t(66001)});
+                    std::int64_t(1407161), std::int64_t(1407616), std::int64_t(66000)});
     rows.push_back({"a multiple of 16 KiB, not of 32 KiB", std::int64_t(129 * 16384), other,
-                    std::int64_t(1407162), std::int64_t(1407616), std::int64_t(66001)});
+                    std::int64_t(1407161), std::int64_t(1407616), std::int64_t(66000)});
     return rows;
 }
 
 TEST_CASE("layouts") {
     for (const LayoutsRow& row : layouts_rows()) {
         INFO(row.name);
-        const std::int64_t size = row.size;
-        const int layout = row.layout;
-        const std::int64_t tableFirst = row.tableFirst;
-        const std::int64_t tableLast = row.tableLast;
-        const std::int64_t marker = row.marker;
-        const Layout found = layoutOfSize(size);
-        REQUIRE_EQ(int(found), layout);
-        REQUIRE_EQ(store::tableFirst(found), tableFirst);
-        REQUIRE_EQ(slotPosition(found, 0, 1), tableFirst);
-        REQUIRE_EQ(store::tableLast(found), tableLast);
-        REQUIRE_EQ(slotPosition(found, 64, 7), tableLast);
-        REQUIRE_EQ(markerFirst(found), marker);
-        REQUIRE((!inTable(found, tableFirst - 1) && !inTable(found, tableLast + 1)));
+        const Layout found = layoutOfSize(row.size);
+        REQUIRE_EQ(int(found), row.layout);
+        REQUIRE_EQ(tableOffset(found), row.tableOffset);
+        REQUIRE_EQ(slotOffset(found, 0, 0), row.tableOffset);
+        REQUIRE_EQ(recordOffset(found, 0), row.tableOffset);
+        REQUIRE_EQ(tableEnd(found), row.tableEnd);
+        REQUIRE_EQ(slotOffset(found, 64, kSlotsPerStore - 1), row.tableEnd - 1);
+        REQUIRE_EQ(markerOffset(found), row.marker);
+        REQUIRE(inTable(found, row.tableOffset));
+        REQUIRE(inTable(found, row.tableEnd - 1));
+        REQUIRE((!inTable(found, row.tableOffset - 1) && !inTable(found, row.tableEnd)));
     }
 }
 
 TEST_CASE("bytesAroundTableBelongToNoStore") {
-    REQUIRE(!inTable(1407161));
-    REQUIRE(!inTable(1407617));
-    REQUIRE_EQ(kTableLast - kTableFirst + 1, Position(455));
+    REQUIRE(!inTable(0x1578B9 - 1));
+    REQUIRE(!inTable(0x157A7F + 1));
+    REQUIRE_EQ(kTableEnd - kTableOffset, Offset(455));
 }
 
-// Reads see the byte at the 1-based position, i.e. the 0-based offset minus one.
-TEST_CASE("readsOneBasedPositions") {
+// Reads see the byte at the offset, counted from 0.
+TEST_CASE("readsAtOffsets") {
     overBothFileOps([&](FileOpsUnderTest files_) {
         Folder folder;
         Image image;
-        image.set(1, 0xA1);
-        image.set(kTableFirst, 0xB2);
-        image.set(kTableLast, 0xC3);
-        image.set(image.bytes.size(), 0xD4);
+        const auto lastByte = Offset(image.bytes.size()) - 1;
+        image.set(0, 0xA1);
+        image.set(kTableOffset, 0xB2);
+        image.set(kTableEnd - 1, 0xC3);
+        image.set(lastByte, 0xD4);
         const auto path = folder.write("rom.smc", image);
         auto file = ImageFile::open(files_.ops, path);
-        const auto byteAt = [&](Position position) {
+        const auto byteAt = [&](Offset offset) {
             std::uint8_t byte = 0;
-            file.read(position, {&byte, 1});
+            file.read(offset, {&byte, 1});
             return byte;
         };
-        REQUIRE_EQ(byteAt(1), std::uint8_t(0xA1));
-        REQUIRE_EQ(byteAt(kTableFirst), std::uint8_t(0xB2));
-        REQUIRE_EQ(byteAt(kTableLast), std::uint8_t(0xC3));
-        REQUIRE_EQ(byteAt(Position(image.bytes.size())), std::uint8_t(0xD4));
-        REQUIRE_THROWS_AS(byteAt(Position(image.bytes.size()) + 1), FileError);
-        REQUIRE_THROWS_AS(byteAt(0), FileError);
+        REQUIRE_EQ(byteAt(0), std::uint8_t(0xA1));
+        REQUIRE_EQ(byteAt(kTableOffset), std::uint8_t(0xB2));
+        REQUIRE_EQ(byteAt(kTableEnd - 1), std::uint8_t(0xC3));
+        REQUIRE_EQ(byteAt(lastByte), std::uint8_t(0xD4));
+        REQUIRE_THROWS_AS(byteAt(lastByte + 1), FileError);
+        REQUIRE_THROWS_AS(byteAt(-1), FileError);
     });
 }
 
@@ -188,13 +183,14 @@ TEST_CASE("openRefusesReadOnlyFile") {
 TEST_CASE("fileOfExactlyTheTableEndOpens") {
     overBothFileOps([&](FileOpsUnderTest files_) {
         Folder folder;
-        const auto path = folder.write("rom.smc", Image(kTableLast));
+        const auto path = folder.write("rom.smc", Image(kTableEnd));
         auto file = ImageFile::open(files_.ops, path);
-        REQUIRE_EQ(file.length(), kTableLast);
+        REQUIRE_EQ(file.length(), kTableEnd);
         const std::uint8_t byte = 9;
-        file.write(kTableLast, {&byte, 1});
+        file.write(kTableEnd - 1, {&byte, 1});
         file.close();
-        REQUIRE_EQ(std::filesystem::file_size(path), std::uintmax_t(kTableLast));
+        REQUIRE_EQ(std::filesystem::file_size(path), std::uintmax_t(kTableEnd));
+        REQUIRE_EQ(Image::load(path).at(kTableEnd - 1), byte);
     });
 }
 
@@ -214,22 +210,22 @@ std::vector<WritesOutsideTableAreRefusedRow> writesOutsideTableAreRefused_rows()
         const std::int64_t length = layout.length;
         const Layout is = layoutOfSize(length);
         const Layout other = is == Layout::NoHeader ? Layout::CopierHeader : Layout::NoHeader;
-        const std::int64_t base = tableFirst(is) - 1, last = tableLast(is);
+        const std::int64_t before = tableOffset(is) - 1, end = tableEnd(is);
         rows.push_back(
-            {fixtures::rowName("%s, first byte", layout.name), length, std::int64_t(1), 1});
+            {fixtures::rowName("%s, first byte", layout.name), length, std::int64_t(0), 1});
         rows.push_back({fixtures::rowName("%s, marker", layout.name), length,
-                        std::int64_t(markerFirst(is)), 3});
+                        std::int64_t(markerOffset(is)), 3});
         rows.push_back(
-            {fixtures::rowName("%s, just before the table", layout.name), length, base, 1});
+            {fixtures::rowName("%s, just before the table", layout.name), length, before, 1});
+        rows.push_back({fixtures::rowName("%s, a record starting one before", layout.name), length,
+                        before, 7});
         rows.push_back(
-            {fixtures::rowName("%s, a record starting one before", layout.name), length, base, 7});
+            {fixtures::rowName("%s, a record ending one after", layout.name), length, end - 6, 7});
         rows.push_back(
-            {fixtures::rowName("%s, a record ending one after", layout.name), length, last - 5, 7});
-        rows.push_back(
-            {fixtures::rowName("%s, just after the table", layout.name), length, last + 1, 1});
+            {fixtures::rowName("%s, just after the table", layout.name), length, end, 1});
         rows.push_back({fixtures::rowName("%s, the other layout's store 0", layout.name), length,
-                        std::int64_t(slotPosition(other, 0, 1)), 7});
-        rows.push_back({fixtures::rowName("%s, past the end", layout.name), length, length + 1, 1});
+                        std::int64_t(recordOffset(other, 0)), 7});
+        rows.push_back({fixtures::rowName("%s, past the end", layout.name), length, length, 1});
     }
     return rows;
 }

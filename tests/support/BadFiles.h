@@ -56,9 +56,9 @@ inline std::vector<BadFileCase> badFileCases(std::initializer_list<BadFile> kind
 inline std::int64_t shortLength(BadFile kind) {
     switch (kind) {
     case BadFile::MarkerShort:
-        return store::kMarkerPositions[1];
+        return store::kMarkerOffset + std::int64_t(store::kMarkerBytes) - 1;
     case BadFile::TableShort:
-        return store::kTableLast - 1;
+        return store::kTableEnd - 1;
     default:
         return 0;
     }

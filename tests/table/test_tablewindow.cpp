@@ -583,7 +583,7 @@ private slots:
         const auto path = t.open(image);
         t.set(10, 1, 1);
         Image theirs = image;
-        theirs.set(theirs.slotAt(10, 5), std::uint8_t(theirs.at(theirs.slotAt(10, 5)) ^ 0x5A));
+        theirs.set(theirs.slotAt(10, 4), std::uint8_t(theirs.at(theirs.slotAt(10, 4)) ^ 0x5A));
         theirs.save(path);
         QVERIFY(!t.window.save()); // the offer of Reload keeping my edits, declined
         QCOMPARE(t.modals.errors().size(), 1);

@@ -327,7 +327,7 @@ TEST_CASE("assemblerSourcePlacesTheTable") {
     }
     REQUIRE_EQ(expectedStore, store::kStoreCount);
     const std::uint32_t offset = address - kHiRomBase;
-    REQUIRE_EQ(std::int64_t(offset + 1), std::int64_t(store::tableFirst(store::Layout::NoHeader)));
+    REQUIRE_EQ(std::int64_t(offset), std::int64_t(store::tableOffset(store::Layout::NoHeader)));
     const TableBytes bytes = store::bytesOfTable(table);
     REQUIRE(std::equal(bytes.begin(), bytes.end(), placed.begin(), placed.end()));
 }

@@ -65,7 +65,7 @@ TEST_CASE("anImageIsShown") {
         CHECK_EQ(contains(view, "crcWithoutHeader"), image.layout() == store::Layout::CopierHeader);
     }
     Page page;
-    CHECK(!page.open(bytesOf(Image(store::kTableLast - 1)), "short.smc"));
+    CHECK(!page.open(bytesOf(Image(store::kTableEnd - 1)), "short.smc"));
     CHECK(contains(page.message(), "\"short.smc\" is too short to be the ROM image"));
     CHECK(contains(page.message(), "Nothing was written."));
     CHECK(!page.view().starts_with("{\"open\":true"));
@@ -217,8 +217,8 @@ TEST_CASE("aSaveInPlaceIsChecked") {
         CHECK(!page.prepareSave(bytesOf(longer)));
         CHECK(contains(page.message(), "changed size since it was read"));
         REQUIRE(page.prepareSave(bytesOf(image)));
-        const std::int64_t first3 = store::slotPosition(image.layout(), 3, 1) - 1;
-        const std::int64_t first40 = store::slotPosition(image.layout(), 40, 1) - 1;
+        const std::int64_t first3 = store::recordOffset(image.layout(), 3);
+        const std::int64_t first40 = store::recordOffset(image.layout(), 40);
         const std::string& runs = page.output().bytes;
         CHECK(contains(runs, "{\"offset\":" + std::to_string(first3) + ",\"bytes\":[1,"));
         CHECK(contains(runs, "{\"offset\":" + std::to_string(first40) + ",\"bytes\":["));

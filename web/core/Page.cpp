@@ -321,7 +321,7 @@ bool Page::exportAs(std::string_view format) {
         const store::TableBytes bytes = store::bytesOfTable(shown);
         std::copy(bytes.begin(), bytes.end(),
                   output_.bytes.begin() +
-                      std::ptrdiff_t(store::tableFirst(document_.read().layout) - 1));
+                      std::ptrdiff_t(store::tableOffset(document_.read().layout)));
         output_.name = name_;
         output_.type = "application/octet-stream";
         return done("The image with the table shown, as " + name_);
@@ -375,7 +375,7 @@ bool Page::prepareSave(Bytes fileNow) {
                                        std::to_string(fileNow.size()) +
                                        "; another program has changed it");
         const store::Table now = store::tableFromBytes(
-            fileNow.span().subspan(std::size_t(store::tableFirst(read.layout) - 1)));
+            fileNow.span().subspan(std::size_t(store::tableOffset(read.layout))));
         for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
             if (now[std::size_t(s)] != read.table[std::size_t(s)]) {
                 store::FileError error(store::Failure::StoreChanged, name_);
@@ -399,7 +399,7 @@ bool Page::prepareSave(Bytes fileNow) {
             ++s;
         json.begin()
             .key("offset")
-            .value(std::uint64_t(store::slotPosition(read.layout, first, kFirstSlot) - 1))
+            .value(std::uint64_t(store::recordOffset(read.layout, first)))
             .key("bytes")
             .beginList();
         for (int r = first; r < s; ++r, ++stores)
@@ -420,7 +420,7 @@ void Page::saved() {
         stores += document_.storeChanged(s);
     const store::TableBytes bytes = store::bytesOfTable(document_.shown());
     std::copy(bytes.begin(), bytes.end(),
-              image_.data() + std::ptrdiff_t(store::tableFirst(document_.read().layout) - 1));
+              image_.data() + std::ptrdiff_t(store::tableOffset(document_.read().layout)));
     document_.saved();
     done("Saved " + counted(std::size_t(stores), "store", "stores") + " into " + name_);
 }

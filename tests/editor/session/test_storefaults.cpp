@@ -1,11 +1,11 @@
 // The store write under scripted faults of single file calls, and under another
 // program changing the file between two of them.
 #include "FileError.h"
-#include "QtFixtures.h"
 #include "PlainView.h"
 #include "ProblemSentences.h"
-#include "WindowSentences.h"
+#include "QtFixtures.h"
 #include "StoreRecords.h"
+#include "WindowSentences.h"
 
 #include <filesystem>
 
@@ -161,7 +161,7 @@ private slots:
         std::vector<std::uint8_t> expected(before_.bytes.begin(), before_.bytes.begin() + kCut);
         if (call == Call::Pwrite) {
             // The record, written at its place past the cut, and zeros between.
-            const auto recordAt = std::size_t(slotPosition(kStore, kFirstSlot) - 1);
+            const auto recordAt = std::size_t(recordOffset(kStore));
             expected.resize(recordAt, 0);
             expected.insert(expected.end(), kNewRecord.begin(), kNewRecord.end());
         }
@@ -176,7 +176,7 @@ private slots:
     // after the editor read it: the save refuses and writes nothing.
     void changedBeforeTheSave() {
         Image changed = before_;
-        changed.set(slotPosition(kStore, 7), changed.at(slotPosition(kStore, 7)) + 1);
+        changed.set(slotOffset(kStore, 6), changed.at(slotOffset(kStore, 6)) + 1);
         changed.save(view_.path);
         QVERIFY(save().contains("another program has changed it"));
         QVERIFY(Image::load(view_.path).bytes == changed.bytes);

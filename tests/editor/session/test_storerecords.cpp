@@ -1,10 +1,10 @@
 #include "BadFiles.h"
 #include "FileError.h"
-#include "QtFixtures.h"
 #include "PlainView.h"
 #include "ProblemSentences.h"
-#include "WindowSentences.h"
+#include "QtFixtures.h"
 #include "StoreRecords.h"
+#include "WindowSentences.h"
 
 #include <filesystem>
 
@@ -215,7 +215,7 @@ private slots:
         if (change == "rename over") {
             std::filesystem::rename(folder.write("other.smc", before), view.path);
         } else if (change == "rewrite store") {
-            now.set(slotPosition(20, 4), now.at(slotPosition(20, 4)) ^ 0xFF);
+            now.set(slotOffset(20, 3), now.at(slotOffset(20, 3)) ^ 0xFF);
             now.save(view.path); // in place: the same file
         } else if (change == "relayout") {
             // The same file, 512 bytes shorter: its table now lies elsewhere.
@@ -246,8 +246,9 @@ private slots:
                 readCurrentStore(view, files_.ops, memory_);
                 QFAIL("the store was read");
             } catch (const FileError& error) {
-                QVERIFY2(QString::fromStdString(messages::sentenceFor(error)).contains("Open it again"),
-                         messages::sentenceFor(error).c_str());
+                QVERIFY2(
+                    QString::fromStdString(messages::sentenceFor(error)).contains("Open it again"),
+                    messages::sentenceFor(error).c_str());
             }
             QCOMPARE(view.slotTexts, texts);
         }
@@ -271,7 +272,7 @@ private slots:
         PlainView view = opened(folder.write("rom.smc", Image::random(5)), 0);
         const auto texts = view.slotTexts;
         const auto memory = memory_;
-        std::filesystem::resize_file(view.path, kTableLast - 1);
+        std::filesystem::resize_file(view.path, kTableEnd - 1);
         view.selection = 1;
         QVERIFY_THROWS_EXCEPTION(FileError, readCurrentStore(view, files_.ops, memory_));
         view.selection = kNoStore;
