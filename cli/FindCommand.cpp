@@ -38,8 +38,8 @@ int runFind(Invocation& invocation, const Arguments& arguments) {
         if (!stores[std::size_t(s)])
             continue;
         const store::Record& record = *stores[std::size_t(s)];
-        for (int slot = store::kFirstSlot; slot <= store::kLastSlot; ++slot) {
-            const std::uint8_t id = record[std::size_t(slot - store::kFirstSlot)];
+        for (int slot = 0; slot < store::kSlotsPerStore; ++slot) {
+            const std::uint8_t id = record[std::size_t(slot)];
             if (!wanted[id])
                 continue;
             invocation.out().put(text::describeSlot(s, slot, id) + "\n");

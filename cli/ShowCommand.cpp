@@ -47,10 +47,10 @@ int runShow(Invocation& invocation, const Arguments& arguments) {
     for (int s = first; s <= last; ++s) {
         out.put("store " + std::to_string(s) + "  " + std::string(catalog::kStoreNames[s]) +
                 "\n  slot   id  item\n");
-        for (int k = store::kFirstSlot; k <= store::kLastSlot; ++k) {
+        for (int k = 0; k < store::kSlotsPerStore; ++k) {
             char line[32];
-            std::snprintf(line, sizeof line, "  %4d  %3d  ", k, table[s][k - 1]);
-            out.put(line + text::itemName(table[s][k - 1]) + "\n");
+            std::snprintf(line, sizeof line, "  %4d  %3d  ", store::slotNumber(k), table[s][k]);
+            out.put(line + text::itemName(table[s][k]) + "\n");
         }
         if (s != last)
             out.put("\n");

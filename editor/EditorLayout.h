@@ -20,11 +20,12 @@ inline constexpr Place kStoreNumberListPlace{4200, 480, 975, 315};
 inline constexpr Place kSaveButtonPlace{4080, 4440, 975, 255};
 inline constexpr Place kStoresLabelPlace{360, 120, 735, 255};
 
-// Slot k's row: the item list on the left, the slot field on the right.
+// A slot's row (slot 0 the top one): the item list on the left, the slot field on
+// the right.
 inline constexpr int kFirstRowTop = 960;
 inline constexpr int kRowPitch = 480;
 constexpr int rowTop(int slot) {
-    return kFirstRowTop + kRowPitch * (slot - 1);
+    return kFirstRowTop + kRowPitch * slot;
 }
 constexpr Place itemListPlace(int slot) {
     return {360, rowTop(slot), 3615, 315};

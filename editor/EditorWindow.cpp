@@ -8,8 +8,8 @@
 #include "ListFilling.h"
 #include "Modals.h"
 #include "ProblemSentences.h"
-#include "WindowSentences.h"
 #include "StoreRecords.h"
+#include "WindowSentences.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -125,11 +125,16 @@ void EditorWindow::createControls() {
         return edit;
     };
 
-    // Created in the window's own order: the rows from slot 7 up to slot 1.
+    // Created in the window's own order: the rows from the last slot up to the first.
+    // The controls are numbered as people number the slots: cmbitem1 and Text1 are
+    // slot 0's.
     storeNameList_ = list("cmbstores", tr("Store name"), kStoreNameListPlace);
-    for (int slot = kSlots; slot >= 1; --slot)
-        itemLists_[slot - 1] = list(QStringLiteral("cmbitem%1").arg(slot).toLatin1().constData(),
-                                    tr("Slot %1 item").arg(slot), itemListPlace(slot));
+    for (int slot = kSlots - 1; slot >= 0; --slot) {
+        const int number = store::slotNumber(slot);
+        itemLists_[std::size_t(slot)] =
+            list(QStringLiteral("cmbitem%1").arg(number).toLatin1().constData(),
+                 tr("Slot %1 item").arg(number), itemListPlace(slot));
+    }
     markerField_ = field(QStringLiteral("Text8"), tr("Marker text"), QStringLiteral("Text8"),
                          kMarkerFieldPlace);
     storeNumberList_ = list("Combo1", tr("Store number"), kStoreNumberListPlace);
@@ -141,11 +146,12 @@ void EditorWindow::createControls() {
     place(saveButton_, kSaveButtonPlace);
     saveButton_->setEnabled(false);
 
-    for (int slot = kSlots; slot >= 1; --slot) {
-        auto* edit = field(QStringLiteral("Text%1").arg(slot), tr("Slot %1 item id").arg(slot),
+    for (int slot = kSlots - 1; slot >= 0; --slot) {
+        const int number = store::slotNumber(slot);
+        auto* edit = field(QStringLiteral("Text%1").arg(number), tr("Slot %1 item id").arg(number),
                            QStringLiteral("0"), slotFieldPlace(slot));
         edit->setEnabled(false);
-        slotFields_[slot - 1] = edit;
+        slotFields_[std::size_t(slot)] = edit;
     }
 
     storesLabel_ = new QLabel(tr("Stores"), client);
@@ -199,7 +205,7 @@ void EditorWindow::placeWindow() {
 void EditorWindow::connectHandlers() {
     connect(storeNumberList_, &ChoiceList::click, this, &EditorWindow::showChosenStore);
     connect(storeNameList_, &ChoiceList::click, this, &EditorWindow::chooseStoreByName);
-    for (int slot = 1; slot <= kSlots; ++slot)
+    for (int slot = 0; slot < kSlots; ++slot)
         connect(itemList(slot), &ChoiceList::click, this, [this, slot] { chooseItem(slot); });
     connect(saveButton_, &QPushButton::clicked, this, &EditorWindow::save);
     connect(openAction_, &QAction::triggered, this, &EditorWindow::openRom);
@@ -220,9 +226,9 @@ void EditorWindow::fillLists() {
     session::fillStoreNumbers(*storeNumberList_);
     // The seven item lists hold the one catalogue, and no list ever takes another
     // entry: one set of entries serves them all, each with its own selection.
-    session::fillItemList(*itemList(1));
-    for (int slot = 2; slot <= kSlots; ++slot)
-        itemList(slot)->showEntriesOf(*itemList(1));
+    session::fillItemList(*itemList(0));
+    for (int slot = 1; slot < kSlots; ++slot)
+        itemList(slot)->showEntriesOf(*itemList(0));
     session::fillStoreNames(*storeNameList_);
 }
 
@@ -259,8 +265,8 @@ void EditorWindow::pointStoreListsAtShownRecord() {
 // Each item list follows its slot field, which shows the record just read: the
 // item at the record's id.
 void EditorWindow::selectItemsOf(const store::Record& record) {
-    for (int slot = 1; slot <= kSlots; ++slot)
-        itemList(slot)->setPosition(record[slot - store::kFirstSlot]);
+    for (int slot = 0; slot < kSlots; ++slot)
+        itemList(slot)->setPosition(record[std::size_t(slot)]);
 }
 
 void EditorWindow::openRom() {
@@ -310,7 +316,7 @@ void EditorWindow::openChosenFile(const std::string& shownImage, const QString& 
     saveButton_->setEnabled(true);
     storeNumberList_->setEnabled(true);
     storeNameList_->setEnabled(true);
-    for (int slot = 1; slot <= kSlots; ++slot)
+    for (int slot = 0; slot < kSlots; ++slot)
         itemList(slot)->setEnabled(true);
 
     storeNameList_->setEditText(QString::fromLatin1(kStoreZeroName));
@@ -334,7 +340,7 @@ void EditorWindow::save() {
 
 void EditorWindow::toggleUnlock() {
     const bool unlock = !unlockAction_->isChecked();
-    for (int slot = 1; slot <= kSlots; ++slot)
+    for (int slot = 0; slot < kSlots; ++slot)
         slotField(slot)->setEnabled(unlock);
     unlockAction_->setChecked(unlock);
 }

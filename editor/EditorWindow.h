@@ -62,19 +62,20 @@ class QPushButton;
 class EditorWindow : public QMainWindow, public session::StoreView {
     Q_OBJECT
 public:
-    static constexpr int kSlots = 7;
+    static constexpr int kSlots = store::kSlotsPerStore;
 
     EditorWindow(Modals& modals, store::FileOps& files, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
-    // The controls, in the window's own order.
+    // The controls, in the window's own order; those of a slot by its index, 0 to 6
+    // (slot 0's are cmbitem1 and Text1).
     ChoiceList* storeNameList() const { return storeNameList_; }
-    ChoiceList* itemList(int slot) const { return itemLists_.at(slot - 1); }
+    ChoiceList* itemList(int slot) const { return itemLists_.at(std::size_t(slot)); }
     QLineEdit* markerField() const { return markerField_; }
     ChoiceList* storeNumberList() const { return storeNumberList_; }
     CommonDialog& fileDialog() { return fileDialog_; }
     QPushButton* saveButton() const { return saveButton_; }
-    QLineEdit* slotField(int slot) const { return slotFields_.at(slot - 1); }
+    QLineEdit* slotField(int slot) const { return slotFields_.at(std::size_t(slot)); }
     QLabel* storesLabel() const { return storesLabel_; }
 
     QMenu* fileMenu() const { return fileMenu_; }

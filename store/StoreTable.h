@@ -18,9 +18,13 @@ inline constexpr int kStoreCount = 65;
 inline constexpr int kFirstStore = 0;
 inline constexpr int kLastStore = kStoreCount - 1;
 inline constexpr int kSlotsPerStore = 7;
-inline constexpr int kFirstSlot = 1;
-inline constexpr int kLastSlot = kSlotsPerStore;
 inline constexpr int kNoStore = -1;
+
+// A slot as people number it, in messages, headers, the texts' comments, the
+// editor's fields (Text1 to Text7) and the cells' labels: 1 to 7 for slots 0 to 6.
+constexpr int slotNumber(int slot) {
+    return slot + 1;
+}
 
 // A store record: the item ids of its seven slots.
 using Record = std::array<std::uint8_t, kSlotsPerStore>;
@@ -57,6 +61,9 @@ inline constexpr std::size_t kMarkerBytes = 3;
 
 constexpr bool isStoreNumber(int store) {
     return store >= kFirstStore && store <= kLastStore;
+}
+constexpr bool isSlot(int slot) {
+    return slot >= 0 && slot < kSlotsPerStore;
 }
 constexpr bool inTable(Offset offset) {
     return offset >= kTableOffset && offset < kTableEnd;

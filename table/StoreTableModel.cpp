@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QUndoStack>
 
-using store::kFirstSlot;
 using store::kSlotsPerStore;
 using store::kStoreCount;
 using tablesession::Edit;
@@ -41,13 +40,13 @@ QString StoreTableModel::storeText(int store) {
 }
 
 QModelIndex StoreTableModel::cell(int store, int slot) const {
-    return index(store, slot - kFirstSlot);
+    return index(store, slot);
 }
 
 QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const int store = index.row(), slot = index.column() + kFirstSlot;
+    const int store = index.row(), slot = index.column();
     const std::uint8_t id = document_.shownId(store, slot);
     const std::uint8_t was = document_.readId(store, slot);
     const bool changed = id != was;
@@ -65,12 +64,14 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
             tips << (conflict ? tr("the file now holds: %1; your edit is kept") : tr("was: %1"))
                         .arg(itemText(was));
         if (differsFromClean)
-            tips << tr("clean image: %1")
-                        .arg(itemText((*document_.clean())[at(store)][at(index.column())]));
+            tips << tr("clean image: %1").arg(itemText((*document_.clean())[at(store)][at(slot)]));
         return tips.join(QLatin1Char('\n'));
     }
     case Qt::AccessibleTextRole:
-        return tr("store %1, slot %2: %3").arg(storeText(store)).arg(slot).arg(itemText(id));
+        return tr("store %1, slot %2: %3")
+            .arg(storeText(store))
+            .arg(store::slotNumber(slot))
+            .arg(itemText(id));
     case Qt::AccessibleDescriptionRole: {
         QStringList states;
         if (changed)
@@ -102,17 +103,17 @@ QVariant StoreTableModel::data(const QModelIndex& index, int role) const {
 QString StoreTableModel::cellStatus(const QModelIndex& index) const {
     if (!index.isValid() || !document_.isOpen())
         return {};
-    const int store = index.row(), slot = index.column() + kFirstSlot;
+    const int store = index.row(), slot = index.column();
     const std::uint8_t id = document_.shownId(store, slot);
-    QString status = tr("Store %1, slot %2: %3").arg(store).arg(slot).arg(itemText(id));
+    QString status =
+        tr("Store %1, slot %2: %3").arg(store).arg(store::slotNumber(slot)).arg(itemText(id));
     if (document_.isConflict(store, slot))
         status += tr("; the file now holds %1, your edit is kept")
                       .arg(itemText(document_.readId(store, slot)));
     else if (document_.isChanged(store, slot))
         status += tr(", was %1").arg(itemText(document_.readId(store, slot)));
     if (document_.differsFromClean(store, slot))
-        status += tr("; clean image: %1")
-                      .arg(itemText((*document_.clean())[at(store)][at(index.column())]));
+        status += tr("; clean image: %1").arg(itemText((*document_.clean())[at(store)][at(slot)]));
     return status;
 }
 
@@ -121,12 +122,12 @@ QString StoreTableModel::cellStatus(const QModelIndex& index) const {
 QVariant StoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return tr("Slot %1").arg(section + kFirstSlot);
+            return tr("Slot %1").arg(store::slotNumber(section));
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     const bool changed = document_.isOpen() && document_.storeChanged(section);
     bool conflict = false;
-    for (int slot = kFirstSlot; slot <= store::kLastSlot && document_.isOpen(); ++slot)
+    for (int slot = 0; slot < kSlotsPerStore && document_.isOpen(); ++slot)
         conflict = conflict || document_.isConflict(section, slot);
     switch (role) {
     case Qt::DisplayRole:
@@ -167,9 +168,9 @@ bool StoreTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!index.isValid() || role != Qt::EditRole || !isNumber || id < 0 || id > text::kLastItemId ||
         !document_.isOpen())
         return false;
-    const int slot = index.column() + kFirstSlot;
+    const int slot = index.column();
     change(document_.editOf({{index.row(), slot, std::uint8_t(id)}}),
-           tr("Set %1, slot %2").arg(storeText(index.row())).arg(slot));
+           tr("Set %1, slot %2").arg(storeText(index.row())).arg(store::slotNumber(slot)));
     return true;
 }
 
@@ -210,8 +211,7 @@ Edit StoreTableModel::apply(const Edit& edit) {
     int top = kStoreCount, bottom = -1, left = kSlotsPerStore, right = -1;
     for (const tablesession::CellId& cell : undo.cells) {
         top = std::min(top, cell.store), bottom = std::max(bottom, cell.store);
-        left = std::min(left, cell.slot - kFirstSlot);
-        right = std::max(right, cell.slot - kFirstSlot);
+        left = std::min(left, cell.slot), right = std::max(right, cell.slot);
     }
     const int matchingBefore = found_.matchingSlots;
     findMatches();

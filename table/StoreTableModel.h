@@ -1,7 +1,7 @@
 #pragma once
 // The table document as Qt's views see it: 65 rows (stores 0 to 64) of 7 columns
-// (slots 1 to 7). The document holds the one copy of the table (as read, as shown,
-// and as a compared clean image holds it); the model shows it, and pushes each of
+// (slots 0 to 6, headed "Slot 1" to "Slot 7"). The document holds the one copy of the table (as
+// read, as shown, and as a compared clean image holds it); the model shows it, and pushes each of
 // its edits onto the window's undo stack as an EditCommand, whose redo and undo go
 // through the document's one door.
 
@@ -73,7 +73,7 @@ public:
     void setIdsOnly(bool idsOnly);
     bool idsOnly() const { return idsOnly_; }
 
-    // The cell of store and slot (1 to 7).
+    // The cell of store and slot (0 to 6).
     QModelIndex cell(int store, int slot) const;
     // What the status bar says of a cell: its store and slot, its item by its whole
     // name, and what it was, what the clean image holds, whether it is a conflict.

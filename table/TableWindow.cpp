@@ -36,7 +36,6 @@
 #include <QToolBar>
 #include <algorithm>
 
-using store::kFirstSlot;
 using store::kSlotsPerStore;
 using store::kStoreCount;
 using tablesession::ExportFormat;
@@ -417,7 +416,7 @@ void TableWindow::updateStatus() {
         if (!conflicts.empty()) {
             QStringList cells;
             for (const auto& [store, slot] : conflicts)
-                cells << tr("store %1 slot %2").arg(store).arg(slot);
+                cells << tr("store %1 slot %2").arg(store).arg(store::slotNumber(slot));
             changed += tr(", %1 kept against the file: %2")
                            .arg(counted(qsizetype(conflicts.size()), "conflict", "conflicts"),
                                 cells.join(QStringLiteral(", ")));
@@ -548,7 +547,8 @@ bool TableWindow::save() {
                                    error.failure == store::Failure::Replaced ||
                                    error.failure == store::Failure::ChangedLayoutSinceRead);
         if (otherProgram &&
-            modals_.offer(this, QString::fromStdString(messages::sentenceFor(error, kTableRemedies)),
+            modals_.offer(this,
+                          QString::fromStdString(messages::sentenceFor(error, kTableRemedies)),
                           tr("Reload keeping my edits")))
             reloadKeepingEdits();
         else if (!otherProgram)
@@ -593,9 +593,9 @@ std::vector<int> TableWindow::shownStores() const {
 void TableWindow::goTo(const std::function<bool(const tablesession::Cell&)>& wanted, bool backwards,
                        const QString& none, const QString& wrapped) {
     const QModelIndex current = shown_->mapToSource(view_->currentIndex());
-    const tablesession::Cell from =
-        current.isValid() ? tablesession::Cell{current.row(), current.column() + kFirstSlot}
-                          : tablesession::Cell{-1, kFirstSlot};
+    const tablesession::Cell from = current.isValid()
+                                        ? tablesession::Cell{current.row(), current.column()}
+                                        : tablesession::Cell{-1, 0};
     const auto next = tablesession::nextCell(shownStores(), from, backwards, wanted);
     if (!next) {
         showMessage(none);
@@ -712,8 +712,7 @@ void TableWindow::copy() {
     if (selected.isEmpty() && view_->currentIndex().isValid())
         selected << view_->currentIndex();
     for (const QModelIndex& index : selected)
-        cells.push_back(
-            {index.row(), shown_->mapToSource(index).row(), index.column() + kFirstSlot});
+        cells.push_back({index.row(), shown_->mapToSource(index).row(), index.column()});
     if (!cells.empty())
         QGuiApplication::clipboard()->setText(
             QString::fromStdString(tablesession::copiedText(document_.shown(), cells)));
@@ -733,7 +732,7 @@ void TableWindow::paste() {
         text.assign(tablesession::kLargestPaste + 1, ' ');
     else
         text = data->text().toStdString();
-    const int slot = view_->currentIndex().column() + kFirstSlot;
+    const int slot = view_->currentIndex().column();
     const tablesession::Pasted pasted =
         tablesession::pastedCells(text, shownStoresFromCurrent(), slot);
     if (!pasted.problem.empty()) {
@@ -748,7 +747,7 @@ void TableWindow::deleteCells() {
         return;
     std::vector<tablesession::CellId> cells;
     for (const QModelIndex& cell : selectedCells())
-        cells.push_back({cell.row(), cell.column() + kFirstSlot, 0});
+        cells.push_back({cell.row(), cell.column(), 0});
     model_->change(document_.editOf(std::move(cells)), tr("Delete"));
 }
 

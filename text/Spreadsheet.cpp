@@ -146,8 +146,10 @@ bool mayStartCsvTable(std::string_view bytes) {
 
 std::string formatTableCsv(const Table& table) {
     std::string out = "store,store name";
-    for (int slot = store::kFirstSlot; slot <= store::kLastSlot; ++slot)
-        out += ",slot " + std::to_string(slot) + " id,slot " + std::to_string(slot) + " item";
+    for (int slot = 0; slot < store::kSlotsPerStore; ++slot) {
+        const std::string number = std::to_string(store::slotNumber(slot));
+        out += ",slot " + number + " id,slot " + number + " item";
+    }
     out += "\r\n";
     for (int s = store::kFirstStore; s <= store::kLastStore; ++s) {
         out += std::to_string(s) + ",";
@@ -185,11 +187,11 @@ TableText parseTableCsv(std::string_view text) {
         }
         ListedStore listed{*store, {}};
         bool good = true;
-        for (int slot = store::kFirstSlot; slot <= store::kLastSlot; ++slot) {
-            const std::size_t column = kFieldsBeforeSlots + kFieldsPerSlot * std::size_t(slot - 1);
+        for (int slot = 0; slot < store::kSlotsPerStore; ++slot) {
+            const std::size_t column = kFieldsBeforeSlots + kFieldsPerSlot * std::size_t(slot);
             const auto id = rows.itemId(record.line, trimmed(record.fields[column]), slot);
             if (id)
-                listed.ids[std::size_t(slot - 1)] = *id;
+                listed.ids[std::size_t(slot)] = *id;
             good = good && id;
         }
         rows.list(record.line, storeWord, listed, good);

@@ -25,8 +25,8 @@ std::optional<std::uint8_t> StoreRows::itemId(int line, std::string_view word, i
     const auto id = parseItemId(word);
     if (!id || *id > kLastItemId) {
         error(line, word,
-              "an item id from 0 to 255 for slot " + std::to_string(slot) + " (" +
-                  std::string(kItemIdForms) + ")");
+              "an item id from 0 to 255 for slot " + std::to_string(store::slotNumber(slot)) +
+                  " (" + std::string(kItemIdForms) + ")");
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(*id);

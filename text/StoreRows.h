@@ -22,7 +22,7 @@ public:
 
     // The store that word names, or nothing (the error noted).
     std::optional<int> store(int line, std::string_view word);
-    // The item id that word gives for slot, or nothing (the error noted).
+    // The item id that word gives for slot (0 to 6), or nothing (the error noted).
     std::optional<std::uint8_t> itemId(int line, std::string_view word, int slot);
     // Lists the store, unless a line listed it already (the error noted, at
     // storeWord); good: the row had no other error, so its ids are kept.

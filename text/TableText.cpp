@@ -131,22 +131,25 @@ TableText parseTableText(std::string_view text) {
         if (!store)
             continue;
         bool good = true;
-        if (list.size() < 1 + kSlotsPerStore) {
+        // The store's number, then its ids.
+        const std::size_t ids = list.size() - 1;
+        const auto idOf = [&](std::size_t slot) { return list[1 + slot]; };
+        if (ids < kSlotsPerStore) {
             rows.error(lineNumber, joined(list),
-                       "7 item ids after the store number; " + std::to_string(list.size() - 1) +
-                           " given, slot " + std::to_string(list.size()) + " is missing");
+                       "7 item ids after the store number; " + std::to_string(ids) +
+                           " given, slot " + std::to_string(slotNumber(int(ids))) + " is missing");
             good = false;
-        } else if (list.size() > 1 + kSlotsPerStore) {
+        } else if (ids > kSlotsPerStore) {
             rows.error(
-                lineNumber, list[1 + kSlotsPerStore],
+                lineNumber, idOf(kSlotsPerStore),
                 "7 item ids after the store number; this is an extra one (put names after #)");
             good = false;
         }
         ListedStore listed{*store, {}};
-        for (std::size_t k = 1; k < list.size() && k <= kSlotsPerStore; ++k) {
-            const auto id = rows.itemId(lineNumber, list[k], int(k));
+        for (std::size_t slot = 0; slot < ids && slot < kSlotsPerStore; ++slot) {
+            const auto id = rows.itemId(lineNumber, idOf(slot), int(slot));
             if (id)
-                listed.ids[k - 1] = *id;
+                listed.ids[slot] = *id;
             good = good && id;
         }
         rows.list(lineNumber, list[0], listed, good);
@@ -334,8 +337,8 @@ std::vector<SlotChange> differences(const Stores& a, const Stores& b) {
     for (int s = kFirstStore; s <= kLastStore; ++s) {
         if (!a[s] || !b[s])
             continue;
-        for (int k = kFirstSlot; k <= kLastSlot; ++k) {
-            const auto from = (*a[s])[k - 1], to = (*b[s])[k - 1];
+        for (int k = 0; k < kSlotsPerStore; ++k) {
+            const auto from = (*a[s])[k], to = (*b[s])[k];
             if (from != to)
                 changes.push_back({s, k, from, to});
         }
@@ -347,7 +350,7 @@ namespace {
 
 std::string slotName(int store, int slot) {
     return "store " + std::to_string(store) + " (" + std::string(catalog::kStoreNames[store]) +
-           ") slot " + std::to_string(slot);
+           ") slot " + std::to_string(slotNumber(slot));
 }
 
 std::string idAndName(std::uint8_t id) {

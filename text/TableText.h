@@ -112,7 +112,7 @@ using Stores = std::array<std::optional<Record>, store::kStoreCount>;
 Stores allStores(const Table& table);
 
 struct SlotChange {
-    int store = 0, slot = 0;
+    int store = 0, slot = 0; // slot 0 to 6
     std::uint8_t from = 0, to = 0;
 };
 

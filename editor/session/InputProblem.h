@@ -12,7 +12,7 @@ class InputProblem : public std::exception {
 public:
     enum class Kind {
         NoStoreSelected,       // action: what could not be done
-        SlotNotAnItemId,       // slot, text: its text
+        SlotNotAnItemId,       // slot (0 to 6), text: its text
         SlotsHoldAnotherStore, // store: the one selected
     };
 

@@ -1,6 +1,7 @@
 #include "ProblemSentences.h"
 
 #include "Quoting.h"
+#include "StoreTable.h"
 
 namespace session {
 
@@ -12,7 +13,7 @@ std::string problemSentence(const InputProblem& p) {
     case InputProblem::Kind::NoStoreSelected:
         return p.action + ": no store is selected. Choose a store by number or by name first.";
     case InputProblem::Kind::SlotNotAnItemId:
-        return "Slot " + std::to_string(p.slot) + " holds " +
+        return "Slot " + std::to_string(store::slotNumber(p.slot)) + " holds " +
                quoting::quotedForWindow(p.text, quoting::Length::Cut) +
                ", which is not an item id from 0 to 255.";
     case InputProblem::Kind::SlotsHoldAnotherStore:

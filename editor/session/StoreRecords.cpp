@@ -24,12 +24,12 @@ int selectedStore(const StoreView& view, const std::string& action) {
 
 Record convertSlotTexts(const StoreView& view) {
     Record record{};
-    for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+    for (int slot = 0; slot < kSlotsPerStore; ++slot) {
         const std::string text = view.slotText(slot);
         const auto byte = textToByte(text);
         if (!byte)
             throw InputProblem::slotNotAnItemId(slot, text);
-        record[slot - kFirstSlot] = *byte;
+        record[std::size_t(slot)] = *byte;
     }
     return record;
 }
@@ -91,8 +91,8 @@ void writeCurrentStore(const StoreView& view, FileOps& ops, ImageMemory& memory)
 }
 
 void showRecord(StoreView& view, const Record& record) {
-    for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
-        view.setSlotText(slot, byteToText(record[slot - kFirstSlot]));
+    for (int slot = 0; slot < kSlotsPerStore; ++slot)
+        view.setSlotText(slot, byteToText(record[std::size_t(slot)]));
 }
 
 bool showMarker(StoreView& view, const MarkerBytes& marker) {

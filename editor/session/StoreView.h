@@ -11,7 +11,7 @@ class StoreView {
 public:
     virtual ~StoreView() = default;
 
-    virtual std::string slotText(int slot) const = 0; // slot 1..7
+    virtual std::string slotText(int slot) const = 0; // slot 0..6
     virtual void setSlotText(int slot, const std::string& text) = 0;
     virtual std::string markerText() const = 0;
     virtual void setMarkerText(const std::string& text) = 0;

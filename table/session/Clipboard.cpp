@@ -10,8 +10,6 @@
 
 namespace tablesession {
 
-using store::kFirstSlot;
-using store::kLastSlot;
 using store::kSlotsPerStore;
 
 namespace {
@@ -104,9 +102,8 @@ Pasted pastedStores(std::string_view text) {
         return {{}, errorSentence(read, linesAdded)};
     Pasted pasted;
     for (const text::ListedStore& listed : read.stores)
-        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
-            pasted.cells.push_back(
-                {listed.store, slot, listed.ids[std::size_t(slot - kFirstSlot)]});
+        for (int slot = 0; slot < kSlotsPerStore; ++slot)
+            pasted.cells.push_back({listed.store, slot, listed.ids[std::size_t(slot)]});
     return pasted;
 }
 
@@ -116,7 +113,7 @@ std::string copiedText(const Table& table, const std::vector<SelectedCell>& cell
     if (cells.empty())
         return {};
     int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-    int left = kLastSlot, right = kFirstSlot;
+    int left = kSlotsPerStore - 1, right = 0;
     for (const SelectedCell& cell : cells) {
         top = std::min(top, cell.row), bottom = std::max(bottom, cell.row);
         left = std::min(left, cell.slot), right = std::max(right, cell.slot);
@@ -126,7 +123,7 @@ std::string copiedText(const Table& table, const std::vector<SelectedCell>& cell
                                                 std::vector<std::string>(width));
     for (const SelectedCell& cell : cells)
         block[std::size_t(cell.row - top)][std::size_t(cell.slot - left)] =
-            std::to_string(table[std::size_t(cell.store)][std::size_t(cell.slot - kFirstSlot)]);
+            std::to_string(table[std::size_t(cell.store)][std::size_t(cell.slot)]);
     std::string text;
     for (const auto& fields : block) {
         for (std::size_t k = 0; k < fields.size(); ++k)
@@ -167,13 +164,14 @@ Pasted pastedCells(std::string_view text, const std::vector<int>& shownStores, i
     if (width == 0)
         return {};
     if (width == std::size_t(kSlotsPerStore))
-        slot = kFirstSlot; // whole stores land on whole stores
-    if (shownStores.empty() || slot < kFirstSlot || slot > kLastSlot)
+        slot = 0; // whole stores land on whole stores
+    if (shownStores.empty() || !store::isSlot(slot))
         return {{}, std::string("No cell is current to paste at.") + kNothingPasted};
-    if (std::size_t(slot) + width - 1 > std::size_t(kLastSlot))
+    if (std::size_t(slot) + width > std::size_t(kSlotsPerStore))
         return {{},
                 "The block is " + std::to_string(width) + " slots wide: from slot " +
-                    std::to_string(slot) + " it would reach past slot 7." + kNothingPasted};
+                    std::to_string(store::slotNumber(slot)) + " it would reach past slot 7." +
+                    kNothingPasted};
     if (rows.size() > shownStores.size())
         return {{},
                 "The block has " + std::to_string(rows.size()) + " rows: from store " +

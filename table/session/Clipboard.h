@@ -26,11 +26,11 @@ namespace tablesession {
 // The clipboard is read no further than the largest text of the table.
 inline constexpr std::size_t kLargestPaste = std::size_t(16) << 20;
 
-// A selected cell: the row the view shows it on, and its store and slot (1 to 7).
+// A selected cell: the row the view shows it on, and its store and slot (0 to 6).
 struct SelectedCell {
     int row = 0;
     int store = 0;
-    int slot = store::kFirstSlot;
+    int slot = 0;
 };
 
 // The text Copy puts on the clipboard for cells of table; empty when none is

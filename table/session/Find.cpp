@@ -7,7 +7,6 @@
 
 namespace tablesession {
 
-using store::kFirstSlot;
 using store::kSlotsPerStore;
 
 namespace {
@@ -88,9 +87,8 @@ std::optional<NextCell> nextCell(const std::vector<int>& rows, Cell from, bool b
     // or just outside the sequence when from is not shown.
     const long count = long(rows.size()) * kSlotsPerStore;
     const auto row = std::find(rows.begin(), rows.end(), from.store);
-    long at = row != rows.end()
-                  ? long(row - rows.begin()) * kSlotsPerStore + (from.slot - kFirstSlot)
-                  : (backwards ? count : -1);
+    long at = row != rows.end() ? long(row - rows.begin()) * kSlotsPerStore + from.slot
+                                : (backwards ? count : -1);
     bool wrapped = false;
     for (long taken = 0; taken < count; ++taken) {
         at += backwards ? -1 : 1;
@@ -98,8 +96,7 @@ std::optional<NextCell> nextCell(const std::vector<int>& rows, Cell from, bool b
             at = (at + count) % count;
             wrapped = true;
         }
-        const Cell cell{rows[std::size_t(at / kSlotsPerStore)],
-                        kFirstSlot + int(at % kSlotsPerStore)};
+        const Cell cell{rows[std::size_t(at / kSlotsPerStore)], int(at % kSlotsPerStore)};
         if (wanted(cell))
             return NextCell{cell, wrapped};
     }

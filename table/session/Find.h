@@ -20,9 +20,7 @@ struct Found {
     int matchingSlots = 0;
     int matchingStores = 0;
     std::string problem; // why the query names nothing that can match, or empty
-    bool matches(int store, int slot) const {
-        return cells[std::size_t(store)][std::size_t(slot - store::kFirstSlot)];
-    }
+    bool matches(int store, int slot) const { return cells[std::size_t(store)][std::size_t(slot)]; }
     bool storeMatches(int store) const;
 };
 
@@ -32,10 +30,10 @@ Found findIn(const store::Table& table, std::string_view query, bool storesNamed
 // "1 slot in 1 store matches", "3 slots in 2 stores match", or the problem.
 std::string foundText(const Found& found);
 
-// A cell of the table: a store and a slot (1 to 7).
+// A cell of the table: a store and a slot (0 to 6).
 struct Cell {
     int store = 0;
-    int slot = store::kFirstSlot;
+    int slot = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 

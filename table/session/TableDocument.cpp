@@ -4,10 +4,9 @@
 
 namespace tablesession {
 
-using store::kFirstSlot;
 using store::kFirstStore;
-using store::kLastSlot;
 using store::kLastStore;
+using store::kSlotsPerStore;
 
 namespace {
 
@@ -15,7 +14,7 @@ std::size_t row(int store) {
     return std::size_t(store);
 }
 std::size_t column(int slot) {
-    return std::size_t(slot - kFirstSlot);
+    return std::size_t(slot);
 }
 
 } // namespace
@@ -68,7 +67,7 @@ Edit TableDocument::editOf(std::vector<CellId> cells) const {
 Edit TableDocument::editTo(const Table& target, int first, int last) const {
     std::vector<CellId> cells;
     for (int s = std::max(first, kFirstStore); s <= std::min(last, kLastStore); ++s)
-        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
+        for (int slot = 0; slot < kSlotsPerStore; ++slot)
             cells.push_back({s, slot, target[row(s)][column(slot)]});
     return editOf(std::move(cells));
 }
@@ -101,7 +100,7 @@ Edit TableDocument::mergeWith(const store::ImageTable& now) {
     std::vector<CellId> cells;
     conflicts_ = {};
     for (int s = kFirstStore; s <= kLastStore; ++s)
-        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+        for (int slot = 0; slot < kSlotsPerStore; ++slot) {
             const std::uint8_t was = readId(s, slot), shown = shownId(s, slot);
             const std::uint8_t file = now.table[row(s)][column(slot)];
             if (shown == was)
@@ -120,7 +119,7 @@ bool TableDocument::isConflict(int store, int slot) const {
 std::vector<std::pair<int, int>> TableDocument::conflicts() const {
     std::vector<std::pair<int, int>> cells;
     for (int s = kFirstStore; s <= kLastStore; ++s)
-        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
+        for (int slot = 0; slot < kSlotsPerStore; ++slot)
             if (isConflict(s, slot))
                 cells.emplace_back(s, slot);
     return cells;
@@ -138,7 +137,7 @@ bool TableDocument::differsFromClean(int store, int slot) const {
 int TableDocument::slotsDifferingFromClean() const {
     int differing = 0;
     for (int s = kFirstStore; s <= kLastStore; ++s)
-        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
+        for (int slot = 0; slot < kSlotsPerStore; ++slot)
             differing += differsFromClean(s, slot);
     return differing;
 }

@@ -22,10 +22,10 @@ namespace tablesession {
 
 using store::Table;
 
-// A cell and the item id it is to hold: a store (0 to 64) and a slot (1 to 7).
+// A cell and the item id it is to hold: a store (0 to 64) and a slot (0 to 6).
 struct CellId {
     int store = 0;
-    int slot = store::kFirstSlot;
+    int slot = 0;
     std::uint8_t id = 0;
     friend bool operator==(const CellId&, const CellId&) = default;
 };
@@ -111,7 +111,7 @@ private:
 
 // Whether store and slot name a cell of the table.
 constexpr bool isCell(int store, int slot) {
-    return store::isStoreNumber(store) && slot >= store::kFirstSlot && slot <= store::kLastSlot;
+    return store::isStoreNumber(store) && store::isSlot(slot);
 }
 
 } // namespace tablesession

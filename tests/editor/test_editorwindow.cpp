@@ -57,20 +57,20 @@ struct Editor {
 
     QStringList slotTexts() const {
         QStringList texts;
-        for (int k = 1; k <= 7; ++k)
+        for (int k = 0; k < EditorWindow::kSlots; ++k)
             texts << form.slotField(k)->text();
         return texts;
     }
     QList<int> itemPositions() const {
         QList<int> positions;
-        for (int k = 1; k <= 7; ++k)
+        for (int k = 0; k < EditorWindow::kSlots; ++k)
             positions << form.itemList(k)->position();
         return positions;
     }
     bool anyListEnabled() const {
         bool any = form.saveButton()->isEnabled() || form.storeNumberList()->isEnabled() ||
                    form.storeNameList()->isEnabled();
-        for (int k = 1; k <= 7; ++k)
+        for (int k = 0; k < EditorWindow::kSlots; ++k)
             any = any || form.itemList(k)->isEnabled();
         return any;
     }
@@ -80,9 +80,9 @@ struct Editor {
         QCOMPARE(form.storeNumberList()->position(), store);
         QCOMPARE(form.storeNameList()->position(), store);
         const auto record = image.record(store);
-        for (int k = 1; k <= 7; ++k) {
-            QCOMPARE(form.slotField(k)->text(), QString::number(record[k - 1]));
-            QCOMPARE(form.itemList(k)->position(), int(record[k - 1]));
+        for (int k = 0; k < EditorWindow::kSlots; ++k) {
+            QCOMPARE(form.slotField(k)->text(), QString::number(record[std::size_t(k)]));
+            QCOMPARE(form.itemList(k)->position(), int(record[std::size_t(k)]));
         }
     }
 };
@@ -92,12 +92,12 @@ QList<QWidget*> tabChain(const EditorWindow& form) {
     static const QRegularExpression named(
         QStringLiteral("^(Text\\d|cmbitem\\d|Combo1|cmbstores|Command1)$"));
     QList<QWidget*> chain;
-    QWidget* step = form.slotField(1);
+    QWidget* step = form.slotField(0);
     do {
         if (named.match(step->objectName()).hasMatch() && !chain.contains(step))
             chain << step;
         step = step->nextInFocusChain();
-    } while (step != form.slotField(1));
+    } while (step != form.slotField(0));
     return chain;
 }
 
@@ -232,7 +232,7 @@ private slots:
         expected << texts({"Command1", "Combo1", "Text8", "cmbitem1", "cmbitem2", "cmbitem3",
                            "cmbitem4", "cmbitem5", "cmbitem6", "cmbitem7", "cmbstores"});
         QWidget* start =
-            unlocked ? static_cast<QWidget*>(e.form.slotField(1)) : e.form.saveButton();
+            unlocked ? static_cast<QWidget*>(e.form.slotField(0)) : e.form.saveButton();
         start->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), start);
         QStringList walked;
@@ -260,7 +260,7 @@ private slots:
                  QStringLiteral("Dr. Andonut's Caveman Store"));
         QCOMPARE(e.form.storeNumberList()->position(), ChoiceList::kNone);
         QCOMPARE(e.form.storeNameList()->position(), ChoiceList::kNone);
-        for (int k = 1; k <= 7; ++k) {
+        for (int k = 0; k < EditorWindow::kSlots; ++k) {
             QCOMPARE(e.form.itemList(k)->count(), 256);
             QCOMPARE(e.form.itemList(k)->position(), ChoiceList::kNone);
             QCOMPARE(e.form.itemList(k)->itemText(0), QStringLiteral(" Null"));
@@ -294,8 +294,8 @@ private slots:
         e.verifyShows(before, 12);
         QCOMPARE(e.form.storeNumberList()->currentText(), QStringLiteral("12"));
 
-        userChoose(e.form.itemList(3), 5);
-        QCOMPARE(e.form.slotField(3)->text(), QStringLiteral("5"));
+        userChoose(e.form.itemList(2), 5);
+        QCOMPARE(e.form.slotField(2)->text(), QStringLiteral("5"));
 
         e.modals.clear();
         e.form.saveButton()->click();
@@ -324,10 +324,10 @@ private slots:
         e.open(image);
         userChoose(e.form.storeNumberList(), 7);
         e.form.unlockAction()->trigger();
-        e.form.slotField(2)->setText(QStringLiteral("99"));
+        e.form.slotField(1)->setText(QStringLiteral("99"));
 
         userChoose(e.form.storeNameList(), 7);
-        QCOMPARE(e.form.slotField(2)->text(), QStringLiteral("99"));
+        QCOMPARE(e.form.slotField(1)->text(), QStringLiteral("99"));
 
         userChoose(e.form.storeNumberList(), 7);
         e.verifyShows(image, 7);
@@ -350,7 +350,7 @@ private slots:
         std::filesystem::remove(path); // any read would now fail loudly
         e.modals.clear();
         for (ChoiceList* list :
-             {e.form.storeNumberList(), e.form.storeNameList(), e.form.itemList(1)}) {
+             {e.form.storeNumberList(), e.form.storeNameList(), e.form.itemList(0)}) {
             list->setFocus();
             list->lineEdit()->selectAll();
             QTest::keyClicks(list->lineEdit(), QStringLiteral("12"));
@@ -445,7 +445,7 @@ private slots:
         e.form.openFile(odd);
         QVERIFY(e.modals.errors().isEmpty());
         QCOMPARE(e.modals.messages().front(), QString::fromStdString(e.folder.path("x\\xFF.smc")));
-        userChoose(e.form.itemList(1), 77);
+        userChoose(e.form.itemList(0), 77);
         e.form.saveButton()->click();
         QCOMPARE(Image::load(odd).record(0)[0], std::uint8_t(77));
 
@@ -458,7 +458,7 @@ private slots:
         const Image decoy = image;
         decoy.save((root / "dir" / "img.smc").string());
         e.form.openFile((root / "dir" / "link" / ".." / "img.smc").string());
-        userChoose(e.form.itemList(2), 78);
+        userChoose(e.form.itemList(1), 78);
         e.form.saveButton()->click();
         QCOMPARE(Image::load((root / "other" / "img.smc").string()).record(0)[1], std::uint8_t(78));
         QVERIFY(Image::load((root / "dir" / "img.smc").string()).bytes == decoy.bytes);
@@ -519,7 +519,7 @@ private slots:
             QCOMPARE(QString::fromStdString(e.form.fileDialog().fileName()), shownPath);
         }
         // No field or list takes a dropped path as text.
-        for (int slot = 1; slot <= 7; ++slot)
+        for (int slot = 0; slot < EditorWindow::kSlots; ++slot)
             QVERIFY(!e.form.slotField(slot)->acceptDrops());
         QVERIFY(!e.form.storeNameList()->lineEdit()->acceptDrops());
     }
@@ -607,8 +607,8 @@ private slots:
         const auto path = e.open(before);
         userChoose(e.form.storeNumberList(), store);
         e.form.unlockAction()->trigger();
-        for (int k = 1; k <= 7; ++k)
-            e.form.slotField(k)->setText(QString::number(k));
+        for (int k = 0; k < EditorWindow::kSlots; ++k)
+            e.form.slotField(k)->setText(QString::number(k + 1));
         e.form.saveButton()->click();
         e.form.saveButton()->click(); // twice gives the same file
         QCOMPARE(e.modals.messages().count(kSaved), 2);
@@ -623,19 +623,19 @@ private slots:
         Editor e;
         const Image before = numberedImage();
         const auto path = e.open(before);
-        QVERIFY(!e.form.slotField(1)->isEnabled());
+        QVERIFY(!e.form.slotField(0)->isEnabled());
         e.form.unlockAction()->trigger();
         QVERIFY(e.form.unlockAction()->isChecked());
-        for (int k = 1; k <= 7; ++k)
+        for (int k = 0; k < EditorWindow::kSlots; ++k)
             QVERIFY(e.form.slotField(k)->isEnabled());
-        e.form.slotField(1)->setFocus();
-        e.form.slotField(1)->selectAll();
-        QTest::keyClicks(e.form.slotField(1), QStringLiteral("7"));
-        QCOMPARE(e.form.itemList(1)->position(), 0);
+        e.form.slotField(0)->setFocus();
+        e.form.slotField(0)->selectAll();
+        QTest::keyClicks(e.form.slotField(0), QStringLiteral("7"));
+        QCOMPARE(e.form.itemList(0)->position(), 0);
         e.form.unlockAction()->trigger();
         QVERIFY(!e.form.unlockAction()->isChecked());
-        QVERIFY(!e.form.slotField(1)->isEnabled());
-        QCOMPARE(e.form.slotField(1)->text(), QStringLiteral("7"));
+        QVERIFY(!e.form.slotField(0)->isEnabled());
+        QCOMPARE(e.form.slotField(0)->text(), QStringLiteral("7"));
         e.form.saveButton()->click();
         QCOMPARE(Image::load(path).at(store::slotOffset(0, 0)), std::uint8_t(7));
     }
@@ -643,13 +643,13 @@ private slots:
     void unlockingBeforeOpenLetsTypingButOpenReplacesIt() {
         Editor e;
         e.form.unlockAction()->trigger();
-        QVERIFY(e.form.slotField(4)->isEnabled());
+        QVERIFY(e.form.slotField(3)->isEnabled());
         QVERIFY(!e.form.saveButton()->isEnabled());
-        e.form.slotField(4)->setText(QStringLiteral("abc"));
+        e.form.slotField(3)->setText(QStringLiteral("abc"));
         const Image image = numberedImage();
         e.open(image);
         e.verifyShows(image, 0);
-        QVERIFY(e.form.slotField(4)->isEnabled());
+        QVERIFY(e.form.slotField(3)->isEnabled());
     }
 
     // Open of what is not a usable image: the path message, then an error; nothing
@@ -776,8 +776,8 @@ private slots:
         const auto path = e.open(before);
         userChoose(e.form.storeNumberList(), 20);
         e.form.unlockAction()->trigger();
-        e.form.slotField(1)->setText(QStringLiteral("1"));
-        e.form.slotField(6)->setText(slotText);
+        e.form.slotField(0)->setText(QStringLiteral("1"));
+        e.form.slotField(5)->setText(slotText);
         e.files.reset();
         if (fault == "no store") {
             e.form.storeNumberList()->setFocus();
@@ -842,7 +842,7 @@ private slots:
         const Image before = numberedImage();
         const auto path = e.open(before);
         e.form.unlockAction()->trigger();
-        e.form.slotField(2)->setText(slotText);
+        e.form.slotField(1)->setText(slotText);
         e.form.saveButton()->click();
         QCOMPARE(e.modals.messages().last(), kSaved);
         Image expected = before;
@@ -857,7 +857,7 @@ private slots:
         const auto path = e.open(before, "my röms/Störe ü 1.smc");
         QCOMPARE(e.modals.messages(), QStringList{QString::fromStdString(path)});
         QVERIFY(e.modals.errors().isEmpty());
-        userChoose(e.form.itemList(7), 99);
+        userChoose(e.form.itemList(6), 99);
         e.form.saveButton()->click();
         Image expected = before;
         expected.set(store::slotOffset(0, 6), 99);
@@ -885,7 +885,7 @@ private slots:
         Editor e;
         e.open(numberedImage());
         e.form.unlockAction()->trigger();
-        e.form.slotField(1)->setText(QStringLiteral("77"));
+        e.form.slotField(0)->setText(QStringLiteral("77"));
         e.modals.clear();
         e.form.exitAction()->trigger();
         QVERIFY(!e.form.isVisible());

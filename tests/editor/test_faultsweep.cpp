@@ -70,7 +70,7 @@ struct WindowState {
         state.marker = form.markerField()->text();
         state.combo1 = form.storeNumberList()->position();
         state.storeNameList = form.storeNameList()->position();
-        for (int k = 1; k <= 7; ++k) {
+        for (int k = 0; k < EditorWindow::kSlots; ++k) {
             state.texts << form.slotField(k)->text();
             state.items << form.itemList(k)->position();
         }
@@ -121,10 +121,10 @@ struct Scene {
             choose(form->storeNameList(), kShownStore);
         }
         if (command == Command::SaveChanged)
-            choose(form->itemList(3), 5);
+            choose(form->itemList(2), 5);
         if (command == Command::SaveRefused) {
             form->unlockAction()->trigger();
-            form->slotField(3)->setText(QStringLiteral("abc"));
+            form->slotField(2)->setText(QStringLiteral("abc"));
         }
         modals.clear();
         files.reset();
@@ -192,11 +192,11 @@ struct Scene {
 // The bytes of the record that the slot fields hold, when all seven are item ids.
 std::optional<store::Record> shownRecord(EditorWindow& form) {
     store::Record record{};
-    for (int k = 1; k <= 7; ++k) {
+    for (int k = 0; k < EditorWindow::kSlots; ++k) {
         const auto byte = session::textToByte(form.slotField(k)->text().toStdString());
         if (!byte)
             return std::nullopt;
-        record[k - 1] = *byte;
+        record[std::size_t(k)] = *byte;
     }
     return record;
 }

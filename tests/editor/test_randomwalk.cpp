@@ -55,9 +55,15 @@ enum class Kind {
     Rewrite,    // ... rewrites one store's record in place
 };
 
+// A slot's controls are numbered as people number the slot: cmbitem1 and Text1 are
+// slot 0's.
+std::size_t slotOfControl(int number) {
+    return std::size_t(number - 1);
+}
+
 struct Action {
     Kind kind;
-    int a = 0; // store, slot or list
+    int a = 0; // store, slot's control number (1 to 7), or list
     int b = 0; // item
     QString text = {};
     Kind command = Kind::Save; // for Faulted
@@ -233,9 +239,9 @@ struct Model {
         return r;
     }
     void show(const store::Record& r) {
-        for (int k = 1; k <= 7; ++k) {
-            texts[k - 1] = QString::number(r[k - 1]);
-            items[k - 1] = r[k - 1];
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            texts[k] = QString::number(r[k]);
+            items[k] = r[k];
         }
     }
     // A store choice's read of store s; `failed` when a scripted fault failed it.
@@ -315,9 +321,9 @@ public:
         case Kind::Item:
             if (!model_.enabled)
                 break;
-            choose(form_->itemList(command.a), command.b);
-            model_.items[command.a - 1] = command.b;
-            model_.texts[command.a - 1] = QString::number(command.b);
+            choose(form_->itemList(int(slotOfControl(command.a))), command.b);
+            model_.items[slotOfControl(command.a)] = command.b;
+            model_.texts[slotOfControl(command.a)] = QString::number(command.b);
             break;
         case Kind::Unlock:
             form_->unlockAction()->trigger();
@@ -326,22 +332,22 @@ public:
         case Kind::TypeSlot:
             if (!model_.unlocked)
                 break; // a locked field takes no typing
-            type(form_->slotField(command.a), command.text);
-            model_.texts[command.a - 1] = command.text;
+            type(form_->slotField(int(slotOfControl(command.a))), command.text);
+            model_.texts[slotOfControl(command.a)] = command.text;
             break;
         case Kind::TypeList: {
             if (!model_.enabled)
                 break;
             ChoiceList* list = command.a == 0   ? form_->storeNumberList()
                                : command.a == 8 ? form_->storeNameList()
-                                                : form_->itemList(command.a);
+                                                : form_->itemList(int(slotOfControl(command.a)));
             type(list->lineEdit(), command.text);
             if (command.a == 0)
                 model_.store = -1;
             else if (command.a == 8)
                 model_.nameStore = -1;
             else
-                model_.items[command.a - 1] = -1;
+                model_.items[slotOfControl(command.a)] = -1;
             break;
         }
         case Kind::Save:
@@ -423,18 +429,19 @@ public:
                          .arg(model_.nameStore);
         if (form_->saveButton()->isEnabled() != model_.enabled)
             wrong << QStringLiteral("Save enabled state");
-        for (int k = 1; k <= 7; ++k) {
-            if (form_->slotField(k)->text() != model_.texts[k - 1])
+        for (int k = 0; k < EditorWindow::kSlots; ++k) {
+            const int number = store::slotNumber(k);
+            if (form_->slotField(k)->text() != model_.texts[std::size_t(k)])
                 wrong << QStringLiteral("Text%1 \"%2\", expected \"%3\"")
-                             .arg(k)
-                             .arg(form_->slotField(k)->text(), model_.texts[k - 1]);
-            if (form_->itemList(k)->position() != model_.items[k - 1])
+                             .arg(number)
+                             .arg(form_->slotField(k)->text(), model_.texts[std::size_t(k)]);
+            if (form_->itemList(k)->position() != model_.items[std::size_t(k)])
                 wrong << QStringLiteral("cmbitem%1 at %2, expected %3")
-                             .arg(k)
+                             .arg(number)
                              .arg(form_->itemList(k)->position())
-                             .arg(model_.items[k - 1]);
+                             .arg(model_.items[std::size_t(k)]);
             if (form_->slotField(k)->isEnabled() != model_.unlocked)
-                wrong << QStringLiteral("Text%1 enabled state").arg(k);
+                wrong << QStringLiteral("Text%1 enabled state").arg(number);
         }
         if (form_->unlockAction()->isChecked() != model_.unlocked)
             wrong << QStringLiteral("check mark of unlock numberlists");
@@ -476,10 +483,10 @@ private:
         const int call = faulted ? action.call : 0;
         const bool shortCount = faulted && action.fault == Fault::Short;
         std::optional<store::Record> record = store::Record{};
-        for (int k = 1; k <= 7 && record; ++k) {
-            const auto byte = referenceByte(model_.texts[k - 1]);
+        for (std::size_t k = 0; k < model_.texts.size() && record; ++k) {
+            const auto byte = referenceByte(model_.texts[k]);
             if (byte)
-                (*record)[k - 1] = *byte;
+                (*record)[k] = *byte;
             else
                 record.reset();
         }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const int store = data[0] % store::kStoreCount;
-    const int slot = store::kFirstSlot + data[1] % store::kSlotsPerStore;
+    const int slot = data[1] % store::kSlotsPerStore;
     std::vector<int> shown;
     for (int s = store; s <= store::kLastStore; ++s)
         shown.push_back(s);

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const text::SlotChange& change :
          text::differences(text::allStores(store::Table{}), listed)) {
         require(listed[change.store] && change.from == 0 && change.to != 0);
-        require(change.slot >= store::kFirstSlot && change.slot <= store::kLastSlot);
+        require(store::isSlot(change.slot));
         require(!text::describe(change).empty());
     }
 

@@ -16,8 +16,10 @@ struct PlainView : session::StoreView {
     int selection = store::kNoStore;
     std::string path;
 
-    std::string slotText(int slot) const override { return slotTexts.at(slot - 1); }
-    void setSlotText(int slot, const std::string& text) override { slotTexts.at(slot - 1) = text; }
+    std::string slotText(int slot) const override { return slotTexts.at(std::size_t(slot)); }
+    void setSlotText(int slot, const std::string& text) override {
+        slotTexts.at(std::size_t(slot)) = text;
+    }
     std::string markerText() const override { return marker; }
     void setMarkerText(const std::string& text) override { marker = text; }
     int storeSelection() const override { return selection; }

@@ -1,6 +1,6 @@
 // A random walk of table actions, checked after every step against a model of what
 // the window shows and what the file holds: cell edits, Delete, pastes, reverts,
-// undo and redo, Save, and another program changing a store or replacing the file.
+// undo and redo, Save, and another program rewriting a store in place.
 // A failing walk prints its seed and its steps; QSE_WALK_SEED and QSE_WALK_STEPS
 // replay one.
 #include "FakeModals.h"
@@ -33,9 +33,9 @@ int envOr(const char* name, int otherwise) {
     return value.isEmpty() ? otherwise : value.toInt();
 }
 
-// A cell's change: store, slot (1 to 7), and the ids before and after.
+// A cell's change: store, slot (0 to 6), and the ids before and after.
 struct CellChange {
-    int store = 0, slot = 1;
+    int store = 0, slot = 0;
     std::uint8_t from = 0, to = 0;
 };
 
@@ -49,14 +49,14 @@ struct Expected {
 
     void push(std::vector<CellChange> cells) {
         std::erase_if(cells, [this](CellChange& cell) {
-            cell.from = shown[std::size_t(cell.store)][std::size_t(cell.slot - 1)];
+            cell.from = shown[std::size_t(cell.store)][std::size_t(cell.slot)];
             return cell.from == cell.to;
         });
         if (cells.empty())
             return;
         steps.resize(done);
         for (const CellChange& cell : cells)
-            shown[std::size_t(cell.store)][std::size_t(cell.slot - 1)] = cell.to;
+            shown[std::size_t(cell.store)][std::size_t(cell.slot)] = cell.to;
         steps.push_back(std::move(cells));
         ++done;
     }
@@ -102,7 +102,7 @@ private slots:
         QStringList history;
         const int steps = envOr("QSE_WALK_STEPS", kSteps);
         for (int step = 0; step < steps; ++step) {
-            const int store = pick(store::kStoreCount), slot = 1 + pick(7);
+            const int store = pick(store::kStoreCount), slot = pick(store::kSlotsPerStore);
             const auto id = std::uint8_t(pick(256));
             modals.clear();
             QString action;
@@ -110,8 +110,11 @@ private slots:
             case 0:
             case 1:
             case 2:
-                action = QStringLiteral("set store %1 slot %2 to %3").arg(store).arg(slot).arg(id);
-                window.model().setData(window.model().index(store, slot - 1), int(id));
+                action = QStringLiteral("set store %1 slot %2 to %3")
+                             .arg(store)
+                             .arg(store::slotNumber(slot))
+                             .arg(id);
+                window.model().setData(window.model().index(store, slot), int(id));
                 model.push({{store, slot, 0, id}});
                 break;
             case 3: {
@@ -122,7 +125,7 @@ private slots:
                     QItemSelectionModel::ClearAndSelect);
                 window.deleteCells();
                 std::vector<CellChange> cells;
-                for (int k = 1; k <= 7; ++k)
+                for (int k = 0; k < store::kSlotsPerStore; ++k)
                     cells.push_back({store, k, 0, 0});
                 model.push(cells);
                 break;
@@ -131,9 +134,10 @@ private slots:
                 action = QStringLiteral("paste store %1 as a line").arg(store);
                 QString line = QString::number(store);
                 std::vector<CellChange> cells;
-                for (int k = 1; k <= 7; ++k) {
-                    line += QStringLiteral(" %1").arg(int(std::uint8_t(id + k)));
-                    cells.push_back({store, k, 0, std::uint8_t(id + k)});
+                for (int k = 0; k < store::kSlotsPerStore; ++k) {
+                    const auto pasted = std::uint8_t(id + k + 1);
+                    line += QStringLiteral(" %1").arg(int(pasted));
+                    cells.push_back({store, k, 0, pasted});
                 }
                 QGuiApplication::clipboard()->setText(line + "\n");
                 window.paste();
@@ -145,9 +149,8 @@ private slots:
                 window.view()->setCurrentIndex(window.view()->model()->index(store, 0));
                 window.revertStore();
                 std::vector<CellChange> cells;
-                for (int k = 1; k <= 7; ++k)
-                    cells.push_back(
-                        {store, k, 0, model.read[std::size_t(store)][std::size_t(k - 1)]});
+                for (int k = 0; k < store::kSlotsPerStore; ++k)
+                    cells.push_back({store, k, 0, model.read[std::size_t(store)][std::size_t(k)]});
                 model.push(cells);
                 break;
             }
@@ -157,8 +160,7 @@ private slots:
                 if (model.done > 0) {
                     --model.done;
                     for (const CellChange& cell : model.steps[model.done])
-                        model.shown[std::size_t(cell.store)][std::size_t(cell.slot - 1)] =
-                            cell.from;
+                        model.shown[std::size_t(cell.store)][std::size_t(cell.slot)] = cell.from;
                 }
                 break;
             case 7:
@@ -166,7 +168,7 @@ private slots:
                 window.undoStack().redo();
                 if (model.done < model.steps.size()) {
                     for (const CellChange& cell : model.steps[model.done])
-                        model.shown[std::size_t(cell.store)][std::size_t(cell.slot - 1)] = cell.to;
+                        model.shown[std::size_t(cell.store)][std::size_t(cell.slot)] = cell.to;
                     ++model.done;
                 }
                 break;
@@ -192,7 +194,7 @@ private slots:
             case 9: {
                 action = QStringLiteral("another program changes store %1").arg(store);
                 auto record = model.disk.record(store);
-                record[std::size_t(slot - 1)] = std::uint8_t(record[std::size_t(slot - 1)] + 1);
+                record[std::size_t(slot)] = std::uint8_t(record[std::size_t(slot)] + 1);
                 model.disk.setRecord(store, record);
                 model.disk.save(path);
                 break;

@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(t.window.view()->model()->rowCount(), 65);
         QCOMPARE(t.window.view()->model()->columnCount(), 7);
         for (int s : {0, 12, 64})
-            for (int k : {1, 7})
-                QCOMPARE(t.id(s, k), int(image.record(s)[std::size_t(k - 1)]));
+            for (int k : {0, 6})
+                QCOMPARE(t.id(s, k), int(image.record(s)[std::size_t(k)]));
         QCOMPARE(t.window.model().headerData(12, Qt::Vertical).toString(),
                  QStringLiteral("12 Burglin Park Egg Stand"));
         QCOMPARE(t.window.model().headerData(2, Qt::Horizontal).toString(),
@@ -147,8 +147,8 @@ private slots:
         image.save((root / "other" / "img.smc").string());
         decoy.save((root / "dir" / "img.smc").string());
         QVERIFY(t.window.openFile((root / "dir" / "link" / ".." / "img.smc").string()));
-        QCOMPARE(t.id(9, 2), int(image.record(9)[1]));
-        t.set(9, 2, 200);
+        QCOMPARE(t.id(9, 1), int(image.record(9)[1]));
+        t.set(9, 1, 200);
         QVERIFY(t.window.save());
         QCOMPARE(Image::load((root / "other" / "img.smc").string()).record(9)[1],
                  std::uint8_t(200));
@@ -158,7 +158,7 @@ private slots:
         image.save(odd);
         QVERIFY(t.window.openFile(odd));
         QCOMPARE(t.window.windowTitle(), QStringLiteral("x\\xFF.smc[*] - Quendle store table"));
-        t.set(9, 3, 201);
+        t.set(9, 2, 201);
         QVERIFY(t.window.save());
         QCOMPARE(Image::load(odd).record(9)[2], std::uint8_t(201));
         QVERIFY(!fs::exists(t.folder.path("x\xef\xbf\xbd.smc")));
@@ -205,7 +205,7 @@ private slots:
         const auto kept = t.folder.path("kept.smc");
         QVERIFY(::link(path.c_str(), kept.c_str()) == 0); // the file written, whatever its name
         const auto otherPath = t.folder.write("other.smc", other);
-        t.set(4, 1, 1);
+        t.set(4, 0, 1);
         t.files.reset();
         t.files.beforeCall(Call::Fsync, 1, [&] {
             if (removed)
@@ -240,12 +240,12 @@ private slots:
         Image image = twoLayoutImage(tools::kDemoImageLength);
         image.setRecord(12, {1, 2, 88, 4, 5, 6, 7});
         t.open(image);
-        const QModelIndex cell = t.cell(12, 3);
+        const QModelIndex cell = t.cell(12, 2);
         QCOMPARE(cell.data().toString(), QStringLiteral("Cookie (88)"));
         QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("store 12 Burglin Park Egg Stand, slot 3: Cookie (88)"));
         QVERIFY(!cell.data(StoreTableModel::ChangedRole).toBool());
-        t.set(12, 3, 1);
+        t.set(12, 2, 1);
         QVERIFY(cell.data(StoreTableModel::ChangedRole).toBool());
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Franklin badge (1)\nwas: Cookie (88)"));
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(t.window.isWindowModified());
         QVERIFY(t.window.statusText().contains("1 store changed"));
         // Set back to what was read, it is no change to save.
-        t.set(12, 3, 88);
+        t.set(12, 2, 88);
         QVERIFY(!t.window.isWindowModified());
         QVERIFY(!t.action("Save")->isEnabled());
         QVERIFY(t.window.statusText().contains("0 stores changed"));
@@ -275,7 +275,7 @@ private slots:
         const Image image = twoLayoutImage(tools::kDemoImageLength);
         t.open(image);
         QUndoStack& undo = t.window.undoStack();
-        t.set(3, 1, 100);
+        t.set(3, 0, 100);
         QCOMPARE(undo.count(), 1);
         t.window.view()->selectionModel()->select(
             QItemSelection(t.window.view()->model()->index(4, 0),
@@ -283,29 +283,29 @@ private slots:
             QItemSelectionModel::ClearAndSelect);
         t.window.deleteCells();
         QCOMPARE(undo.count(), 2);
-        for (int k = 1; k <= 7; ++k)
+        for (int k = 0; k < store::kSlotsPerStore; ++k)
             QCOMPARE(t.id(5, k), 0);
         QGuiApplication::clipboard()->setText(QStringLiteral("40 9 9 9 9 9 9 9\n41 $0A 0x0b 12 "
                                                              "13 14 15 16\n"));
         t.window.paste();
         QCOMPARE(undo.count(), 3);
-        QCOMPARE(t.id(41, 1), 10);
-        QCOMPARE(t.id(41, 2), 11);
+        QCOMPARE(t.id(41, 0), 10);
+        QCOMPARE(t.id(41, 1), 11);
         t.window.view()->setCurrentIndex(t.window.view()->model()->index(41, 0));
         t.window.revertStore();
         QCOMPARE(undo.count(), 4);
-        QCOMPARE(t.id(41, 1), int(image.record(41)[0]));
+        QCOMPARE(t.id(41, 0), int(image.record(41)[0]));
         undo.undo();
-        QCOMPARE(t.id(41, 1), 10);
+        QCOMPARE(t.id(41, 0), 10);
         undo.undo();
-        QCOMPARE(t.id(40, 1), int(image.record(40)[0]));
+        QCOMPARE(t.id(40, 0), int(image.record(40)[0]));
         undo.undo();
-        QCOMPARE(t.id(5, 7), int(image.record(5)[6]));
+        QCOMPARE(t.id(5, 6), int(image.record(5)[6]));
         undo.undo();
-        QCOMPARE(t.id(3, 1), int(image.record(3)[0]));
+        QCOMPARE(t.id(3, 0), int(image.record(3)[0]));
         QVERIFY(!t.window.isWindowModified());
         undo.redo();
-        QCOMPARE(t.id(3, 1), 100);
+        QCOMPARE(t.id(3, 0), 100);
         QVERIFY(t.window.isWindowModified());
         t.window.revertAll();
         QCOMPARE(t.window.document().changedStores(), 0);
@@ -323,7 +323,7 @@ private slots:
         Table t;
         const Image first = twoLayoutImage(tools::kDemoImageLength, 21);
         const auto path = t.open(first, "first.smc");
-        t.set(30, 4, 123);
+        t.set(30, 3, 123);
         t.modals.saveAnswers.push_back(Modals::SaveChoice::Discard);
         const Image second = twoLayoutImage(tools::kDemoImageLength, 22);
         if (reload) {
@@ -334,7 +334,7 @@ private slots:
         }
         QVERIFY(!t.window.undoStack().canUndo());
         t.window.undoStack().undo();
-        QCOMPARE(t.id(30, 4), int(second.record(30)[3]));
+        QCOMPARE(t.id(30, 3), int(second.record(30)[3]));
         QVERIFY(!t.window.isWindowModified());
         QVERIFY(t.window.save() == false || Image::load(t.window.fileName()).bytes == second.bytes);
     }
@@ -360,8 +360,8 @@ private slots:
         t.select(20, 4, 20, 4);
         QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\n4\t5\n"));
         t.window.paste();
-        QCOMPARE(t.id(20, 5), 1);
-        QCOMPARE(t.id(21, 6), 5);
+        QCOMPARE(t.id(20, 4), 1);
+        QCOMPARE(t.id(21, 5), 5);
         t.modals.clear();
         const int steps = t.window.undoStack().count();
         for (const char* refused : {"1\t300\n", "99 1 2 3 4 5 6 7\n", "1\t2\t3\t4\n"}) {
@@ -405,7 +405,7 @@ private slots:
         t.window.deleteCells();
         int zeroed = 0;
         for (int s = 0; s < 65; ++s)
-            for (int k = 1; k <= 7; ++k)
+            for (int k = 0; k < store::kSlotsPerStore; ++k)
                 zeroed += t.id(s, k) == 0;
         QCOMPARE(zeroed, 1);
         // Shift extends it.
@@ -426,7 +426,7 @@ private slots:
         // The field open on a cell, with text typed into it.
         const auto typeInto = [&](int store, int slot, const QString& text) {
             view->setFocus();
-            view->setCurrentIndex(view->model()->index(store, slot - 1));
+            view->setCurrentIndex(view->model()->index(store, slot));
             view->edit(view->currentIndex());
             auto* field = qobject_cast<QComboBox*>(view->indexWidget(view->currentIndex()));
             if (field)
@@ -434,11 +434,11 @@ private slots:
             return field;
         };
         // Ctrl+S with a typed value: saved with it.
-        QVERIFY(typeInto(2, 1, QStringLiteral("cookie")));
+        QVERIFY(typeInto(2, 0, QStringLiteral("cookie")));
         QVERIFY(t.window.save());
         QCOMPARE(Image::load(path).record(2)[0], std::uint8_t(88));
         // Enter on a name no item has: the field stays open and the status bar says why.
-        QComboBox* field = typeInto(2, 2, QStringLiteral("no such thing"));
+        QComboBox* field = typeInto(2, 1, QStringLiteral("no such thing"));
         QVERIFY(field);
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
         QCOMPARE(view->indexWidget(view->currentIndex()), field);
@@ -450,13 +450,13 @@ private slots:
         // Enter on a part that one item alone holds takes that item.
         field->lineEdit()->setText(QStringLiteral("franklin"));
         QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-        QCOMPARE(t.id(2, 2), 1);
+        QCOMPARE(t.id(2, 1), 1);
         // Quit with a typed value asks about it.
-        QVERIFY(typeInto(3, 1, QStringLiteral("$58")));
+        QVERIFY(typeInto(3, 0, QStringLiteral("$58")));
         t.modals.saveAnswers.push_back(Modals::SaveChoice::Cancel);
         QVERIFY(!t.window.close());
         QCOMPARE(t.modals.questions, 1);
-        QCOMPARE(t.id(3, 1), 88);
+        QCOMPARE(t.id(3, 0), 88);
     }
 
     // Find matches items by the one rule of find: an id in any form, the cell's own
@@ -506,20 +506,20 @@ private slots:
         t.window.findField()->setText(QStringLiteral("cookie"));
         const auto at = [&] {
             const QModelIndex current = t.window.view()->currentIndex();
-            return std::make_pair(current.row(), current.column() + 1);
+            return std::make_pair(current.row(), current.column());
         };
         t.window.view()->setCurrentIndex(t.window.view()->model()->index(0, 0));
         t.action("Find next")->trigger();
-        QCOMPARE(at(), std::make_pair(3, 1));
+        QCOMPARE(at(), std::make_pair(3, 0));
         QTest::keyClick(t.window.findField(), Qt::Key_Return);
-        QCOMPARE(at(), std::make_pair(3, 2));
-        t.action("Find next")->trigger();
-        QCOMPARE(at(), std::make_pair(50, 7));
-        t.action("Find next")->trigger();
         QCOMPARE(at(), std::make_pair(3, 1));
+        t.action("Find next")->trigger();
+        QCOMPARE(at(), std::make_pair(50, 6));
+        t.action("Find next")->trigger();
+        QCOMPARE(at(), std::make_pair(3, 0));
         QVERIFY(t.window.statusText().contains("Went round to the first match"));
         t.action("Find previous")->trigger();
-        QCOMPARE(at(), std::make_pair(50, 7));
+        QCOMPARE(at(), std::make_pair(50, 6));
         QCOMPARE(t.action("Find next")->shortcut(), QKeySequence(Qt::Key_F3));
 
         // A paste goes to the rows shown: stores 3 and 50, with those between hidden.
@@ -528,20 +528,20 @@ private slots:
         t.select(0, 2, 0, 2);
         QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
         t.window.paste();
-        QCOMPARE(t.id(3, 3), 1);
-        QCOMPARE(t.id(50, 3), 2);
-        QCOMPARE(t.id(4, 3), 0);
+        QCOMPARE(t.id(3, 2), 1);
+        QCOMPARE(t.id(50, 2), 2);
+        QCOMPARE(t.id(4, 2), 0);
         t.window.onlyMatchesBox()->setChecked(false);
         QCOMPARE(t.window.view()->model()->rowCount(), 65);
 
         // Next change goes through the changed slots in the order shown.
         t.window.view()->setCurrentIndex(t.window.view()->model()->index(0, 0));
         t.action("Next change")->trigger();
-        QCOMPARE(at(), std::make_pair(3, 3));
+        QCOMPARE(at(), std::make_pair(3, 2));
         t.action("Next change")->trigger();
-        QCOMPARE(at(), std::make_pair(50, 3));
+        QCOMPARE(at(), std::make_pair(50, 2));
         t.action("Previous change")->trigger();
-        QCOMPARE(at(), std::make_pair(3, 3));
+        QCOMPARE(at(), std::make_pair(3, 2));
         QVERIFY(t.action("Next change")->shortcut() == QKeySequence(Qt::Key_F8));
     }
 
@@ -558,7 +558,7 @@ private slots:
         const Image image = twoLayoutImage(length, 7);
         const auto path = t.open(image);
         for (int s : {3, 4, 40})
-            t.set(s, 2, 200 + s);
+            t.set(s, 1, 200 + s);
         t.files.reset();
         QVERIFY(t.window.save());
         QCOMPARE(std::count(t.files.log.begin(), t.files.log.end(), Call::Pwrite), 2);
@@ -581,7 +581,7 @@ private slots:
         Table t;
         const Image image = twoLayoutImage(tools::kDemoImageLength, 8);
         const auto path = t.open(image);
-        t.set(10, 1, 1);
+        t.set(10, 0, 1);
         Image theirs = image;
         theirs.set(theirs.slotAt(10, 4), std::uint8_t(theirs.at(theirs.slotAt(10, 4)) ^ 0x5A));
         theirs.save(path);
@@ -597,7 +597,7 @@ private slots:
                  qPrintable(said));
         QVERIFY(Image::load(path).bytes == theirs.bytes);
         QVERIFY(t.window.isWindowModified());
-        QCOMPARE(t.id(10, 1), 1);
+        QCOMPARE(t.id(10, 0), 1);
     }
 
     // Another program's change, refused by Save, is taken in by Reload keeping my
@@ -608,8 +608,8 @@ private slots:
         Table t;
         const Image image = twoLayoutImage(tools::kDemoImageLength, 29);
         const auto path = t.open(image);
-        t.set(10, 1, 1);
-        t.set(11, 1, 2);
+        t.set(10, 0, 1);
+        t.set(11, 0, 2);
         Image theirs = image;
         theirs.setRecord(12, {9, 9, 9, 9, 9, 9, 9}); // only theirs
         auto record = theirs.record(11);
@@ -622,10 +622,10 @@ private slots:
         QCOMPARE(t.modals.offered, QStringList{QStringLiteral("Reload keeping my edits")});
         QVERIFY(t.modals.errors().front().contains("another program has changed it"));
         QVERIFY(Image::load(path).bytes == theirs.bytes); // nothing written yet
-        QCOMPARE(t.id(10, 1), 1);
-        QCOMPARE(t.id(11, 1), 2);
-        QCOMPARE(t.id(12, 4), 9);
-        QVERIFY(t.cell(11, 1).data(StoreTableModel::ConflictRole).toBool());
+        QCOMPARE(t.id(10, 0), 1);
+        QCOMPARE(t.id(11, 0), 2);
+        QCOMPARE(t.id(12, 3), 9);
+        QVERIFY(t.cell(11, 0).data(StoreTableModel::ConflictRole).toBool());
         QCOMPARE(t.window.model().headerData(11, Qt::Vertical).toString().left(5),
                  QStringLiteral("! 11 "));
         QVERIFY2(
@@ -646,7 +646,7 @@ private slots:
         record[0] = 2;
         expected.setRecord(11, record);
         QVERIFY(Image::load(path).bytes == expected.bytes);
-        QVERIFY(!t.cell(11, 1).data(StoreTableModel::ConflictRole).toBool());
+        QVERIFY(!t.cell(11, 0).data(StoreTableModel::ConflictRole).toBool());
     }
 
     // Open, Reload and closing ask Save, Discard or Cancel when there are unsaved
@@ -670,7 +670,7 @@ private slots:
         QVERIFY(t.window.openFile(other)); // nothing to ask
         QCOMPARE(t.modals.questions, 0);
         t.window.openFile(path);
-        t.set(1, 1, 77);
+        t.set(1, 0, 77);
         t.modals.saveAnswers.push_back(Modals::SaveChoice(answer));
         QCOMPARE(t.window.openFile(other), goesOn);
         QCOMPARE(t.modals.questions, 1);
@@ -679,7 +679,7 @@ private slots:
         // File > Open asks once, before its dialog.
         if (goesOn) {
             t.window.openFile(path);
-            t.set(1, 2, 78);
+            t.set(1, 1, 78);
             t.modals.questions = 0;
             t.modals.saveAnswers.push_back(Modals::SaveChoice::Discard);
             t.modals.fileAnswers.push_back(QString::fromStdString(other));
@@ -699,19 +699,19 @@ private slots:
         const auto text = t.folder.path("edit.txt");
         writeFile(text, "quendle-stores-table 1\n5 1 2 3 4 5 6 7\n");
         t.window.applyFile(text);
-        QCOMPARE(t.id(5, 7), 7);
+        QCOMPARE(t.id(5, 6), 7);
         QCOMPARE(t.window.undoStack().count(), 1);
         QVERIFY(t.window.isWindowModified());
 
         // Store 6 edited, then a text that lists the file's own ids for it: the edit is
         // set back, and Save writes nothing for store 6.
-        t.set(6, 1, std::uint8_t(image.record(6)[0] ^ 1));
+        t.set(6, 0, std::uint8_t(image.record(6)[0] ^ 1));
         QByteArray own = "quendle-stores-table 1\n6";
         for (std::uint8_t id : image.record(6))
             own += " " + QByteArray::number(id);
         writeFile(t.folder.path("own.txt"), own + "\n");
         t.window.applyFile(t.folder.path("own.txt"));
-        QCOMPARE(t.id(6, 1), int(image.record(6)[0]));
+        QCOMPARE(t.id(6, 0), int(image.record(6)[0]));
         QVERIFY2(t.window.statusText().contains("1 slot set"), qPrintable(t.window.statusText()));
 
         const auto bad = t.folder.path("bad.txt");
@@ -754,9 +754,9 @@ private slots:
         t.open(hack, "hack.smc");
         const auto cleanPath = t.folder.write("clean.smc", clean);
         t.window.compareWith(cleanPath);
-        QVERIFY(t.cell(20, 1).data(StoreTableModel::DiffersFromCleanRole).toBool());
-        QVERIFY(!t.cell(21, 1).data(StoreTableModel::DiffersFromCleanRole).toBool());
-        t.set(21, 1, 1);
+        QVERIFY(t.cell(20, 0).data(StoreTableModel::DiffersFromCleanRole).toBool());
+        QVERIFY(!t.cell(21, 0).data(StoreTableModel::DiffersFromCleanRole).toBool());
+        t.set(21, 0, 1);
         const auto patchPath = t.folder.path("stores.bps");
         t.window.exportPatch(patchPath);
         QVERIFY2(t.modals.errors().isEmpty(), qPrintable(t.modals.errors().join('\n')));
@@ -784,7 +784,7 @@ private slots:
         const Image clean = twoLayoutImage(tools::kDemoImageLength, 24);
         t.open(clean, "hack.smc");
         t.window.compareWith(t.folder.write("clean.smc", clean));
-        t.set(3, 3, 3);
+        t.set(3, 2, 3);
         const auto read = [&](const char* name) {
             QFile file(QString::fromStdString(t.folder.path(name)));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -887,14 +887,14 @@ private slots:
                 return option.text;
             }
         } delegate;
-        const QString narrow = delegate.text(t.cell(4, 1), 90);
+        const QString narrow = delegate.text(t.cell(4, 0), 90);
         QVERIFY2(narrow.endsWith(QStringLiteral("\u2026 (80)")), qPrintable(narrow));
-        QCOMPARE(delegate.text(t.cell(4, 1), 400), QStringLiteral("Goddess ribbon (80)"));
-        QVERIFY(t.cell(4, 1).data(Qt::ToolTipRole).toString().startsWith("Goddess ribbon (80)"));
+        QCOMPARE(delegate.text(t.cell(4, 0), 400), QStringLiteral("Goddess ribbon (80)"));
+        QVERIFY(t.cell(4, 0).data(Qt::ToolTipRole).toString().startsWith("Goddess ribbon (80)"));
 
         const int nameColumn = view->columnWidth(0);
         t.action("Ids only")->trigger();
-        QCOMPARE(t.cell(4, 1).data().toString(), QStringLiteral("80"));
+        QCOMPARE(t.cell(4, 0).data().toString(), QStringLiteral("80"));
         QVERIFY(view->columnWidth(0) < nameColumn / 2);
         t.action("Ids only")->trigger();
         QCOMPARE(view->columnWidth(0), nameColumn);

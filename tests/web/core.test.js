@@ -53,7 +53,7 @@ require(path.resolve(coreJs))().then(core => {
 
         // Edits made in the page, the image downloaded, and both patches exported.
         assert.strictEqual(give(core._qse_open, clean, "hack.smc"), 1, message());
-        for (const [store, slot, typed] of [[3, 1, "88"], [4, 7, "0x58"], [40, 2, "cookie"], [64, 7, "$FF"]])
+        for (const [store, slot, typed] of [[3, 0, "88"], [4, 6, "0x58"], [40, 1, "cookie"], [64, 6, "$FF"]])
             assert.strictEqual(withText(typed, t => core._qse_set_cell(store, slot, t)), 1, message());
         fs.writeFileSync(hack, exported("image"));
         assert.strictEqual(give(core._qse_compare, clean, "clean.smc"), 1, message());

@@ -102,7 +102,8 @@ def wait_for(driver, condition, what="a condition"):
 
 
 def cell(driver, store, slot):
-    return driver.find_element("css selector", f'td[data-store="{store}"][data-slot="{slot}"]')
+    """The cell of store and slot, a slot as the page numbers it (1 to 7)."""
+    return driver.find_element("css selector", f'td[data-store="{store}"][data-slot="{slot - 1}"]')
 
 
 def keys(driver, *sequence):

@@ -77,17 +77,18 @@ TEST_CASE("editsUndoAndRedo") {
     Page page;
     const Image image = Image::random(52);
     page.open(bytesOf(image), "rom.smc");
-    REQUIRE(page.setCell(3, 1, "cookie"));
+    REQUIRE(page.setCell(3, 0, "cookie"));
     CHECK_EQ(shownIds(page, 3)[0], 88);
-    CHECK(!page.setCell(3, 2, "256"));
+    CHECK(contains(page.message(), "Store 3, slot 1: ")); // slots numbered as people do
+    CHECK(!page.setCell(3, 1, "256"));
     CHECK(contains(page.message(), "There is no item \"256\""));
-    REQUIRE(page.clearCells(4, 5, 1, 7));
+    REQUIRE(page.clearCells(4, 5, 0, 6));
     CHECK(shownIds(page, 5) == std::vector<int>(7, 0));
-    REQUIRE(page.paste("9 1 2 3 4 5 6 7\n", 0, 1));
+    REQUIRE(page.paste("9 1 2 3 4 5 6 7\n", 0, 0));
     CHECK(shownIds(page, 9) == std::vector<int>({1, 2, 3, 4, 5, 6, 7}));
-    CHECK(!page.paste("1\t300\n", 20, 1));
+    CHECK(!page.paste("1\t300\n", 20, 0));
     CHECK(contains(page.message(), "Nothing was pasted."));
-    CHECK_EQ(page.copy(9, 9, 1, 7), "1\t2\t3\t4\t5\t6\t7\n");
+    CHECK_EQ(page.copy(9, 9, 0, 6), "1\t2\t3\t4\t5\t6\t7\n");
     REQUIRE(page.undo());
     CHECK(shownIds(page, 9) == idsOf(image.record(9)));
     REQUIRE(page.undo());
@@ -109,13 +110,13 @@ TEST_CASE("findAndNext") {
     page.open(bytesOf(image), "rom.smc");
     page.find("$58", false);
     CHECK(contains(page.view(), "\"found\":\"3 slots in 2 stores match\""));
-    CHECK_EQ(page.next(false, false, 0, 1), "{\"store\":3,\"slot\":1}");
-    CHECK_EQ(page.next(false, false, 3, 1), "{\"store\":3,\"slot\":7}");
-    CHECK_EQ(page.next(false, false, 40, 2), "{\"store\":3,\"slot\":1}");
+    CHECK_EQ(page.next(false, false, 0, 0), "{\"store\":3,\"slot\":0}");
+    CHECK_EQ(page.next(false, false, 3, 0), "{\"store\":3,\"slot\":6}");
+    CHECK_EQ(page.next(false, false, 40, 1), "{\"store\":3,\"slot\":0}");
     CHECK_EQ(page.message(), "Went round to the first match");
-    CHECK_EQ(page.next(true, false, 0, 1), "{}");
-    page.setCell(10, 4, "1");
-    CHECK_EQ(page.next(true, true, 0, 1), "{\"store\":10,\"slot\":4}");
+    CHECK_EQ(page.next(true, false, 0, 0), "{}");
+    page.setCell(10, 3, "1");
+    CHECK_EQ(page.next(true, true, 0, 0), "{\"store\":10,\"slot\":3}");
 }
 
 // A text or a patch applied sets the table shown; a BPS patch with a flipped byte is
@@ -156,7 +157,7 @@ TEST_CASE("applyingTextsAndPatches") {
                  before.substr(before.find("\"rows\"")));
         // The patch is checked against the image as the page shows it: with an edit
         // it is not the clean image any more.
-        page.setCell(40, 1, std::to_string((clean.record(40)[0] + 1) % 256));
+        page.setCell(40, 0, std::to_string((clean.record(40)[0] + 1) % 256));
         CHECK(!page.apply(Bytes::copyOf(std::string_view(bps)), "stores.bps"));
         CHECK(contains(page.message(), "CRC-32"));
         page.undo();
@@ -171,7 +172,7 @@ TEST_CASE("exports") {
     Page page;
     const Image clean = Image::random(54);
     page.open(bytesOf(clean), "hack.smc");
-    page.setCell(7, 7, "1");
+    page.setCell(7, 6, "1");
     REQUIRE(page.exportAs("text"));
     CHECK_EQ(page.output().name, "hack.txt");
     CHECK(page.output().bytes.starts_with("quendle-stores-table 1\n"));
@@ -203,9 +204,9 @@ TEST_CASE("aSaveInPlaceIsChecked") {
         Page page;
         const Image image = Image::random(55, layout.length);
         page.open(bytesOf(image), "rom.smc");
-        page.setCell(3, 1, "1");
-        page.setCell(4, 1, "2");
-        page.setCell(40, 7, "3");
+        page.setCell(3, 0, "1");
+        page.setCell(4, 0, "2");
+        page.setCell(40, 6, "3");
         Image theirs = image;
         auto record = theirs.record(20);
         record[0] ^= 1;
@@ -230,9 +231,9 @@ TEST_CASE("aSaveInPlaceIsChecked") {
         // save's check, see the stores written.
         REQUIRE(page.exportAs("image"));
         Image written = image;
-        for (const auto& [s, k, id] : {std::tuple{3, 1, 1}, {4, 1, 2}, {40, 7, 3}}) {
+        for (const auto& [s, k, id] : {std::tuple{3, 0, 1}, {4, 0, 2}, {40, 6, 3}}) {
             auto record = written.record(s);
-            record[std::size_t(k - 1)] = std::uint8_t(id);
+            record[std::size_t(k)] = std::uint8_t(id);
             written.setRecord(s, record);
         }
         CHECK(page.output().bytes == std::string(written.bytes.begin(), written.bytes.end()));
@@ -245,7 +246,7 @@ TEST_CASE("reloadKeepingEdits") {
     Page page;
     const Image image = Image::random(56);
     page.open(bytesOf(image), "rom.smc");
-    page.setCell(3, 1, "1");
+    page.setCell(3, 0, "1");
     Image theirs = image;
     theirs.setRecord(30, {7, 7, 7, 7, 7, 7, 7});
     REQUIRE(page.reloadKeepingEdits(bytesOf(theirs)));

@@ -17,8 +17,8 @@
 
 namespace web {
 
-using store::kFirstSlot;
-using store::kLastSlot;
+using store::kSlotsPerStore;
+using store::slotNumber;
 using tablesession::CellId;
 using tablesession::Edit;
 using tablesession::ExportFormat;
@@ -176,9 +176,10 @@ bool Page::setCell(int store, int slot, std::string_view typed) {
     if (!found.id)
         return refuse(found.problem);
     return change(document_.editOf({{store, slot, *found.id}}),
-                  "Set " + tablesession::storeText(store) + ", slot " + std::to_string(slot),
-                  "Store " + std::to_string(store) + ", slot " + std::to_string(slot) + ": " +
-                      tablesession::cellText(*found.id));
+                  "Set " + tablesession::storeText(store) + ", slot " +
+                      std::to_string(slotNumber(slot)),
+                  "Store " + std::to_string(store) + ", slot " + std::to_string(slotNumber(slot)) +
+                      ": " + tablesession::cellText(*found.id));
 }
 
 bool Page::clearCells(int top, int bottom, int left, int right) {
@@ -457,7 +458,7 @@ std::string Page::view() const {
         for (std::size_t i = 0; i < conflicts.size(); ++i)
             changes += std::string(i == 0 ? " " : ", ") + "store " +
                        std::to_string(conflicts[i].first) + " slot " +
-                       std::to_string(conflicts[i].second);
+                       std::to_string(slotNumber(conflicts[i].second));
     }
     json.key("changes").value(changes).key("modified").value(document_.hasChanges());
     json.key("found").value(query_.empty() ? std::string() : tablesession::foundText(found_));
@@ -467,7 +468,7 @@ std::string Page::view() const {
     json.key("rows").beginList();
     for (int s = store::kFirstStore; s <= store::kLastStore; ++s) {
         bool conflict = false;
-        for (int k = kFirstSlot; k <= kLastSlot; ++k)
+        for (int k = 0; k < kSlotsPerStore; ++k)
             conflict = conflict || document_.isConflict(s, k);
         json.begin()
             .key("store")
@@ -478,7 +479,7 @@ std::string Page::view() const {
             .value(conflict)
             .key("cells")
             .beginList();
-        for (int k = kFirstSlot; k <= kLastSlot; ++k) {
+        for (int k = 0; k < kSlotsPerStore; ++k) {
             const std::uint8_t id = document_.shownId(s, k);
             json.begin()
                 .key("text")
@@ -492,8 +493,8 @@ std::string Page::view() const {
             if (document_.isConflict(s, k))
                 json.key("conflict").value(true);
             if (document_.differsFromClean(s, k))
-                json.key("clean").value(tablesession::cellText(
-                    (*document_.clean())[std::size_t(s)][std::size_t(k - 1)]));
+                json.key("clean").value(
+                    tablesession::cellText((*document_.clean())[std::size_t(s)][std::size_t(k)]));
             if (found_.matches(s, k))
                 json.key("match").value(true);
             json.end();

@@ -66,8 +66,8 @@ public:
 
     // A cell's field committed: what typed names (Items.h), or why nothing.
     bool setCell(int store, int slot, std::string_view typed);
-    // Delete: the cells of stores top to bottom (0 to 64) and slots left to right (1
-    // to 7) set to item 0.
+    // Delete: the cells of stores top to bottom (0 to 64) and slots left to right (0
+    // to 6) set to item 0.
     bool clearCells(int top, int bottom, int left, int right);
     // Copy: what the clipboard is given for those cells.
     std::string copy(int top, int bottom, int left, int right) const;

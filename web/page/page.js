@@ -11,10 +11,15 @@
     let core = null; // the WebAssembly core
     let view = {open: false};
     let handle = null; // the image's file system handle, where the browser gives one
-    let current = {store: 0, slot: 1};
-    let anchor = {store: 0, slot: 1};
+    // Stores count from 0 to 64 and slots from 0 to 6, as the core counts them; a
+    // slot is numbered 1 to 7 where a person reads it.
+    let current = {store: 0, slot: 0};
+    let anchor = {store: 0, slot: 0};
     let editing = null; // the field of the cell being edited
-    const cells = []; // cells[store][slot - 1]
+    const cells = []; // cells[store][slot]
+    const slotNumber = slot => slot + 1;
+    // The grid's columns, as ARIA counts them from 1: the store's, then the slots'.
+    const columnOf = slot => slot + 2;
     const headers = []; // the rows' headers
 
     const $ = id => document.getElementById(id);
@@ -53,12 +58,12 @@
 
     function build() {
         const head = document.querySelector("#grid thead tr");
-        for (let slot = 1; slot <= SLOTS; ++slot) {
+        for (let slot = 0; slot < SLOTS; ++slot) {
             const th = document.createElement("th");
             th.setAttribute("role", "columnheader");
-            th.setAttribute("aria-colindex", String(slot + 1));
+            th.setAttribute("aria-colindex", String(columnOf(slot)));
             th.scope = "col";
-            th.textContent = "Slot " + slot;
+            th.textContent = "Slot " + slotNumber(slot);
             head.appendChild(th);
         }
         const body = document.querySelector("#grid tbody");
@@ -73,10 +78,10 @@
             row.appendChild(th);
             headers.push(th);
             cells.push([]);
-            for (let slot = 1; slot <= SLOTS; ++slot) {
+            for (let slot = 0; slot < SLOTS; ++slot) {
                 const td = document.createElement("td");
                 td.setAttribute("role", "gridcell");
-                td.setAttribute("aria-colindex", String(slot + 1));
+                td.setAttribute("aria-colindex", String(columnOf(slot)));
                 td.tabIndex = -1;
                 td.dataset.store = String(store);
                 td.dataset.slot = String(slot);
@@ -137,11 +142,10 @@
             th.classList.toggle("changed", row.changed);
             th.classList.toggle("conflict", row.conflict);
             th.setAttribute("aria-label", "store " + row.store + (row.conflict ? ", changed, a conflict" : row.changed ? ", changed" : ""));
-            row.cells.forEach((cell, index) => {
-                const td = cells[store][index];
+            row.cells.forEach((cell, slot) => {
+                const td = cells[store][slot];
                 if (td === editing?.parentElement)
                     return;
-                const slot = index + 1;
                 // A long name is cut short, its id kept whole.
                 if (idsOnly) {
                     td.textContent = String(cell.id);
@@ -170,7 +174,7 @@
                     states.push("clean image: " + cell.clean);
                 if (cell.match)
                     states.push("matches the find");
-                td.setAttribute("aria-label", "store " + row.store + ", slot " + slot + ": " + cell.text +
+                td.setAttribute("aria-label", "store " + row.store + ", slot " + slotNumber(slot) + ": " + cell.text +
                     (states.length ? "; " + states.join("; ") : ""));
             });
         });
@@ -181,20 +185,20 @@
     function renderCell() {
         if (!view.open)
             return;
-        const cell = view.rows[current.store].cells[current.slot - 1];
-        $("cell").textContent = "Store " + current.store + ", slot " + current.slot + ": " + cell.text +
+        const cell = view.rows[current.store].cells[current.slot];
+        $("cell").textContent = "Store " + current.store + ", slot " + slotNumber(current.slot) + ": " + cell.text +
             (cell.was ? (cell.conflict ? "; the file now holds " + cell.was + ", your edit is kept" : ", was " + cell.was) : "") +
             (cell.clean ? "; clean image: " + cell.clean : "");
     }
 
     function focusCell(store, slot, extend) {
         store = Math.max(0, Math.min(STORES - 1, store));
-        slot = Math.max(1, Math.min(SLOTS, slot));
-        cells[current.store][current.slot - 1].tabIndex = -1;
+        slot = Math.max(0, Math.min(SLOTS - 1, slot));
+        cells[current.store][current.slot].tabIndex = -1;
         current = {store, slot};
         if (!extend)
             anchor = {store, slot};
-        const td = cells[store][slot - 1];
+        const td = cells[store][slot];
         td.tabIndex = 0;
         td.focus();
         render();
@@ -300,11 +304,11 @@
     function startEdit(initial) {
         if (!view.open || editing)
             return;
-        const td = cells[current.store][current.slot - 1];
-        const cell = view.rows[current.store].cells[current.slot - 1];
+        const td = cells[current.store][current.slot];
+        const cell = view.rows[current.store].cells[current.slot];
         const field = document.createElement("input");
         field.setAttribute("list", "items");
-        field.setAttribute("aria-label", "Item of store " + current.store + ", slot " + current.slot);
+        field.setAttribute("aria-label", "Item of store " + current.store + ", slot " + slotNumber(current.slot));
         field.value = initial ?? cell.text;
         td.textContent = "";
         td.appendChild(field);
@@ -366,16 +370,16 @@
             focusCell(ctrl ? STORES - 1 : current.store + 1, current.slot, extend);
             break;
         case "ArrowLeft":
-            focusCell(current.store, ctrl ? 1 : current.slot - 1, extend);
+            focusCell(current.store, ctrl ? 0 : current.slot - 1, extend);
             break;
         case "ArrowRight":
-            focusCell(current.store, ctrl ? SLOTS : current.slot + 1, extend);
+            focusCell(current.store, ctrl ? SLOTS - 1 : current.slot + 1, extend);
             break;
         case "Home":
-            focusCell(ctrl ? 0 : current.store, 1, extend);
+            focusCell(ctrl ? 0 : current.store, 0, extend);
             break;
         case "End":
-            focusCell(ctrl ? STORES - 1 : current.store, SLOTS, extend);
+            focusCell(ctrl ? STORES - 1 : current.store, SLOTS - 1, extend);
             break;
         case "PageUp":
             focusCell(current.store - PAGE_ROWS, current.slot, extend);
@@ -508,7 +512,7 @@
                 $("find").focus();
             } else if (event.key === "Escape") {
                 event.preventDefault();
-                cells[current.store][current.slot - 1].focus();
+                cells[current.store][current.slot].focus();
             }
         });
         $("idsOnly").addEventListener("change", render);

@@ -133,7 +133,7 @@ private slots:
     // Every refused write leaves the file byte-identical and says why.
     void refusedWriteWritesNothing_data() {
         QTest::addColumn<int>("selection");
-        QTest::addColumn<int>("badSlot");
+        QTest::addColumn<int>("badSlot"); // as the message numbers it, 1 to 7; 0 for none
         QTest::addColumn<QString>("badText");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no store selected") << -1 << 0 << ""
@@ -177,7 +177,7 @@ private slots:
         view.selection = selection;
         view.slotTexts = {"9", "9", "9", "9", "9", "9", "9"};
         if (badSlot)
-            view.setSlotText(badSlot, badText.toStdString());
+            view.setSlotText(badSlot - 1, badText.toStdString());
         const QString message = refusal(view);
         QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY2(message.contains("Nothing was written"), qPrintable(message));

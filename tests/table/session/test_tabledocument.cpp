@@ -55,24 +55,24 @@ TEST_CASE("theOneDoorGivesTheUndo") {
     TableDocument document;
     document.open("rom.smc", imageOf(numbered()));
     const Table read = document.shown();
-    const Edit edit = document.editOf({{5, 1, 99}, {5, 2, read[5][1]}, {6, 7, 1}, {6, 7, 2}});
-    REQUIRE_EQ(edit.cells.size(), 3); // slot 2 of store 5 holds that id already
+    const Edit edit = document.editOf({{5, 0, 99}, {5, 1, read[5][1]}, {6, 6, 1}, {6, 6, 2}});
+    REQUIRE_EQ(edit.cells.size(), 3); // slot 1 of store 5 holds that id already
     const Edit undo = document.apply(edit);
-    CHECK_EQ(document.shownId(5, 1), 99);
-    CHECK_EQ(document.shownId(6, 7), 2);
-    CHECK(document.isChanged(5, 1));
+    CHECK_EQ(document.shownId(5, 0), 99);
+    CHECK_EQ(document.shownId(6, 6), 2);
+    CHECK(document.isChanged(5, 0));
     CHECK_EQ(document.changedStores(), 2);
     const Edit redo = document.apply(undo);
     CHECK(document.shown() == read);
     CHECK(!document.hasChanges());
     document.apply(redo);
-    CHECK_EQ(document.shownId(6, 7), 2);
+    CHECK_EQ(document.shownId(6, 6), 2);
     // Cells outside the table are no cells: an edit of one is not made, and one
-    // handed to the door sets nothing (slot 8 of store 0 would be store 1's slot 1).
-    CHECK(document.editOf({{65, 1, 1}, {0, 0, 1}, {0, 8, 1}, {-1, 1, 1}}).empty());
+    // handed to the door sets nothing (slot 7 of store 0 would be store 1's slot 0).
+    CHECK(document.editOf({{65, 0, 1}, {0, -1, 1}, {0, 7, 1}, {-1, 0, 1}}).empty());
     const Table before = document.shown();
     CHECK(
-        document.apply(Edit{document.history(), {{0, 8, std::uint8_t(before[1][0] ^ 1)}}}).empty());
+        document.apply(Edit{document.history(), {{0, 7, std::uint8_t(before[1][0] ^ 1)}}}).empty());
     CHECK(document.shown() == before);
 }
 
@@ -81,14 +81,14 @@ TEST_CASE("theOneDoorGivesTheUndo") {
 TEST_CASE("changesAreWhatDiffersFromTheImage") {
     TableDocument document;
     document.open("rom.smc", imageOf(numbered()));
-    document.apply(document.editOf({{3, 3, 200}}));
+    document.apply(document.editOf({{3, 2, 200}}));
     CHECK(document.hasChanges());
-    document.apply(document.editOf({{3, 3, document.readId(3, 3)}}));
+    document.apply(document.editOf({{3, 2, document.readId(3, 2)}}));
     CHECK(!document.hasChanges());
-    document.apply(document.editOf({{3, 3, 201}}));
+    document.apply(document.editOf({{3, 2, 201}}));
     document.saved();
     CHECK(!document.hasChanges());
-    CHECK_EQ(document.readId(3, 3), 201);
+    CHECK_EQ(document.readId(3, 2), 201);
 }
 
 // An edit made on one image never reaches another: opening or reloading starts a
@@ -96,7 +96,7 @@ TEST_CASE("changesAreWhatDiffersFromTheImage") {
 TEST_CASE("eachImageHasAHistoryOfItsOwn") {
     TableDocument document;
     document.open("first.smc", imageOf(numbered(1)));
-    const Edit undoFirst = document.apply(document.editOf({{10, 1, 77}}));
+    const Edit undoFirst = document.apply(document.editOf({{10, 0, 77}}));
     for (const bool reload : {false, true}) {
         INFO(reload);
         if (reload)
@@ -151,24 +151,24 @@ TEST_CASE("whatATypedTextNames") {
 // unselected cell an empty field; whole stores too are blocks of ids.
 TEST_CASE("copyPutsTheSelectedBlock") {
     const Table table = numbered();
-    CHECK_EQ(copiedText(table, {{0, 7, 2}, {0, 7, 3}, {1, 8, 2}, {1, 8, 3}}), "50\t51\n57\t58\n");
+    CHECK_EQ(copiedText(table, {{0, 7, 1}, {0, 7, 2}, {1, 8, 1}, {1, 8, 2}}), "50\t51\n57\t58\n");
     // Stores 3 and 9 shown one below the other (a filter hides those between).
-    CHECK_EQ(copiedText(table, {{1, 9, 1}, {0, 3, 2}}), "\t22\n63\t\n");
+    CHECK_EQ(copiedText(table, {{1, 9, 0}, {0, 3, 1}}), "\t22\n63\t\n");
     std::vector<SelectedCell> store;
-    for (int slot = 1; slot <= 7; ++slot)
+    for (int slot = 0; slot < store::kSlotsPerStore; ++slot)
         store.push_back({4, 7, slot});
     CHECK_EQ(copiedText(table, store), "49\t50\t51\t52\t53\t54\t55\n");
     CHECK_EQ(copiedText(table, {}), "");
 }
 
 // A paste lands at the current cell, on the stores shown from it down; an empty
-// field leaves its cell; seven fields (whole stores) land on slot 1; lines of the
+// field leaves its cell; seven fields (whole stores) land on the first slot; lines of the
 // text set the stores they name. Anything refused sets nothing and says why.
 TEST_CASE("pasteSetsWhatTheRuleSays") {
     struct Row {
         const char* name;
         std::string text;
-        int slot;                  // the current cell's slot, on store 20
+        int slot;                  // the current cell's slot (0 to 6), on store 20
         std::vector<CellId> cells; // what is set
         const char* problem = "";  // a part of the problem, when refused
     };
@@ -176,36 +176,36 @@ TEST_CASE("pasteSetsWhatTheRuleSays") {
     const std::vector<Row> rows = {
         {"a block at the cursor",
          "1\t2\n3\t4\n",
-         5,
-         {{20, 5, 1}, {20, 6, 2}, {21, 5, 3}, {21, 6, 4}}},
+         4,
+         {{20, 4, 1}, {20, 5, 2}, {21, 4, 3}, {21, 5, 4}}},
         {"on the stores shown",
          "1\n2\n3\n4\n",
-         2,
-         {{20, 2, 1}, {21, 2, 2}, {22, 2, 3}, {40, 2, 4}}},
-        {"a leading tab keeps its column", "\t7\n", 3, {{20, 4, 7}}},
-        {"fields trimmed, not rows", " 5 \t 6\r\n", 1, {{20, 1, 5}, {20, 2, 6}}},
-        {"CR line ends", "1\r2\r", 1, {{20, 1, 1}, {21, 1, 2}}},
-        {"blanks between ids", "9 8", 6, {{20, 6, 9}, {20, 7, 8}}},
-        {"names and hex", "cookie\t$0A", 1, {{20, 1, 88}, {20, 2, 10}}},
-        {"a whole store lands on slot 1",
+         1,
+         {{20, 1, 1}, {21, 1, 2}, {22, 1, 3}, {40, 1, 4}}},
+        {"a leading tab keeps its column", "\t7\n", 2, {{20, 3, 7}}},
+        {"fields trimmed, not rows", " 5 \t 6\r\n", 0, {{20, 0, 5}, {20, 1, 6}}},
+        {"CR line ends", "1\r2\r", 0, {{20, 0, 1}, {21, 0, 2}}},
+        {"blanks between ids", "9 8", 5, {{20, 5, 9}, {20, 6, 8}}},
+        {"names and hex", "cookie\t$0A", 0, {{20, 0, 88}, {20, 1, 10}}},
+        {"a whole store lands on the first slot",
          "1\t2\t3\t4\t5\t6\t7\n",
-         4,
-         {{20, 1, 1}, {20, 2, 2}, {20, 3, 3}, {20, 4, 4}, {20, 5, 5}, {20, 6, 6}, {20, 7, 7}}},
+         3,
+         {{20, 0, 1}, {20, 1, 2}, {20, 2, 3}, {20, 3, 4}, {20, 4, 5}, {20, 5, 6}, {20, 6, 7}}},
         {"text lines set their stores",
          "5 1 2 3 4 5 6 7\n",
-         3,
-         {{5, 1, 1}, {5, 2, 2}, {5, 3, 3}, {5, 4, 4}, {5, 5, 5}, {5, 6, 6}, {5, 7, 7}}},
+         2,
+         {{5, 0, 1}, {5, 1, 2}, {5, 2, 3}, {5, 3, 4}, {5, 4, 5}, {5, 5, 6}, {5, 6, 7}}},
         {"a dump's line, with its comment",
          " 6 1 1 1 1 1 1 1  # name | a | b\n",
-         1,
-         {{6, 1, 1}, {6, 2, 1}, {6, 3, 1}, {6, 4, 1}, {6, 5, 1}, {6, 6, 1}, {6, 7, 1}}},
-        {"store 99", "99 1 2 3 4 5 6 7\n", 1, {}, "line 1: \"99\": expected a store number"},
-        {"eight ids", "5 1 2 3 4 5 6 7 8\n", 1, {}, "line 1: \"8\""},
-        {"a bad id in a line", "5 1 2 3 x 5 6 7\n", 1, {}, "line 1: \"x\""},
-        {"a bad id in a block", "1\t300\n", 1, {}, "There is no item \"300\""},
-        {"past slot 7", "1\t2\t3\n", 6, {}, "would reach past slot 7"},
-        {"past the last row shown", "1\n2\n3\n4\n5\n", 1, {}, "only 4 are shown"},
-        {"nothing", "\n\n", 1, {}},
+         0,
+         {{6, 0, 1}, {6, 1, 1}, {6, 2, 1}, {6, 3, 1}, {6, 4, 1}, {6, 5, 1}, {6, 6, 1}}},
+        {"store 99", "99 1 2 3 4 5 6 7\n", 0, {}, "line 1: \"99\": expected a store number"},
+        {"eight ids", "5 1 2 3 4 5 6 7 8\n", 0, {}, "line 1: \"8\""},
+        {"a bad id in a line", "5 1 2 3 x 5 6 7\n", 0, {}, "line 1: \"x\""},
+        {"a bad id in a block", "1\t300\n", 0, {}, "There is no item \"300\""},
+        {"past slot 7", "1\t2\t3\n", 5, {}, "would reach past slot 7"},
+        {"past the last row shown", "1\n2\n3\n4\n5\n", 0, {}, "only 4 are shown"},
+        {"nothing", "\n\n", 0, {}},
     };
     for (const Row& row : rows) {
         INFO(std::string(row.name));
@@ -221,7 +221,7 @@ TEST_CASE("pasteSetsWhatTheRuleSays") {
 // A clipboard larger than any text of the table is refused before it is read.
 TEST_CASE("aHugeClipboardIsRefused") {
     const std::string huge(kLargestPaste + 1, '1');
-    const Pasted pasted = pastedCells(huge, {0}, 1);
+    const Pasted pasted = pastedCells(huge, {0}, 0);
     CHECK(pasted.cells.empty());
     CHECK(contains(pasted.problem, "more than any store table text"));
 }
@@ -277,7 +277,7 @@ TEST_CASE("appliedToTheTableShown") {
         TableDocument document;
         document.open(path, tablefiles::readImage(files, path));
         const Table asRead = document.shown();
-        document.apply(document.editOf({{5, 1, std::uint8_t(asRead[5][0] ^ 1)}}));
+        document.apply(document.editOf({{5, 0, std::uint8_t(asRead[5][0] ^ 1)}}));
 
         // A text whose line for store 5 holds the file's own ids.
         std::string line = "quendle-stores-table 1\n5";
@@ -373,19 +373,19 @@ TEST_CASE("theMergeOfAnotherProgramsChanges") {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         INFO(std::string(rows[i].name));
         const int s = int(i);
-        CHECK_EQ(document.shownId(s, 1), rows[i].merged);
-        CHECK_EQ(document.isChanged(s, 1), rows[i].changed);
-        CHECK_EQ(document.isConflict(s, 1), rows[i].conflict);
+        CHECK_EQ(document.shownId(s, 0), rows[i].merged);
+        CHECK_EQ(document.isChanged(s, 0), rows[i].changed);
+        CHECK_EQ(document.isConflict(s, 0), rows[i].conflict);
     }
-    CHECK_EQ(document.conflicts(), (std::vector<std::pair<int, int>>{{4, 1}}));
+    CHECK_EQ(document.conflicts(), (std::vector<std::pair<int, int>>{{4, 0}}));
     // One step: undone, the edits are as they were, over the file read now.
     document.apply(undo);
     CHECK(document.shown() == shown);
     CHECK(document.read().table == file);
     // A conflict ends when its slot is set again, or saved.
     document.apply(taken);
-    document.apply(document.editOf({{4, 1, 9}}));
-    CHECK(!document.isConflict(4, 1));
+    document.apply(document.editOf({{4, 0, 9}}));
+    CHECK(!document.isConflict(4, 0));
     document.mergeWith(imageOf(read));
     CHECK(!document.conflicts().empty());
     document.saved();
