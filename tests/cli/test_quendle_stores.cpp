@@ -397,6 +397,9 @@ TEST_CASE("show") {
                                                   "a copier header has it"),
                     shown.err);
     REQUIRE(!fixtures::contains(shown.out, "     1    1  Franklin badge"));
+    // The same image from a pipe is told by the same header.
+    const Outcome piped = run({"show", "-", "5"}, std::string(odd.bytes.begin(), odd.bytes.end()));
+    REQUIRE_EQ(piped.out, shown.out);
 }
 
 // --help anywhere before "--" prints the command's help, whatever else the words

@@ -8,6 +8,7 @@
 #include "Strings.h"
 #include "TableText.h"
 
+#include <cstdio>
 #include <doctest/doctest.h>
 #include <regex>
 #include <tuple>
@@ -227,15 +228,20 @@ TEST_CASE("aSaveInPlaceIsChecked") {
         page.saved();
         CHECK_EQ(page.message(), "Saved 3 stores into rom.smc");
         CHECK(contains(page.view(), "\"modified\":false"));
-        // The image the page holds is the file as saved: its download, and the next
-        // save's check, see the stores written.
-        REQUIRE(page.exportAs("image"));
+        // The image the page holds is the file as saved: the CRC-32 it shows is the
+        // written file's, its download is that file, and the next save's check takes
+        // the stores written as read.
         Image written = image;
         for (const auto& [s, k, id] : {std::tuple{3, 0, 1}, {4, 0, 2}, {40, 6, 3}}) {
             auto record = written.record(s);
             record[std::size_t(k)] = std::uint8_t(id);
             written.setRecord(s, record);
         }
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08X",
+                      patch::crcOf(patch::kEmptyCrc, written.bytes.data(), written.bytes.size()));
+        CHECK(contains(page.view(), "\"crc\":\"" + std::string(crc) + "\""));
+        REQUIRE(page.exportAs("image"));
         CHECK(page.output().bytes == std::string(written.bytes.begin(), written.bytes.end()));
         CHECK(page.prepareSave(bytesOf(written)));
     }
