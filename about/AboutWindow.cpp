@@ -1,9 +1,9 @@
-#include "AboutWindow.h"
+#include "about/AboutWindow.h"
 
-#include "Modals.h"
-#include "PictureBox.h"
-#include "ProgramInfo.h"
-#include "Twips.h"
+#include "about/PictureBox.h"
+#include "common/Modals.h"
+#include "common/ProgramInfo.h"
+#include "common/Twips.h"
 
 #include <QFontMetrics>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "PictureBox.h"
+#include "about/PictureBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

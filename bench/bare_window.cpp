@@ -2,8 +2,8 @@
 // menus, shortcuts, font, flags and fixed size, and nothing in it. bench/startup-
 // compare starts it and the editor in turn and compares what each costs up to its
 // first shown window. Ctrl+Q closes it, as it closes the editor.
-#include "EditorLayout.h"
-#include "Twips.h"
+#include "common/Twips.h"
+#include "editor/EditorLayout.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,9 @@
 // script: the window built with fillLists, a store choice cascade, Save with its
 // flush, and OpenRom on a 4 MiB and on a 256 MiB sparse image. Prints wall and CPU
 // time per operation, the median of several rounds, beside the targets.
-#include "EditorWindow.h"
-#include "FakeModals.h"
-#include "ImageMaker.h"
+#include "editor/EditorWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tools/ImageMaker.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,11 +8,11 @@
 // built, applied or refused, beside their floor (reading the image and the patch
 // whole, and the image's CRC-32). Prints the cost per image in CPU time, the median
 // of several rounds, and the ratios beside the targets.
-#include "Commands.h"
-#include "ImageReader.h"
-#include "Patches.h"
-#include "TableLoad.h"
-#include "TableText.h"
+#include "cli/Commands.h"
+#include "patch/Patches.h"
+#include "store/ImageReader.h"
+#include "store/TableLoad.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 #include <cstdio>

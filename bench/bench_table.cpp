@@ -1,11 +1,11 @@
 // The table window's costs, in CPU time of this process: a cell's edit (an undo
 // command pushed, the cell and the counts updated) and its undo, and what a Save of
 // all 65 stores asks of the file layer. Not a test.
-#include "FakeModals.h"
-#include "ImageMaker.h"
-#include "ScriptedFileOps.h"
-#include "StoreTableModel.h"
-#include "TableWindow.h"
+#include "table/StoreTableModel.h"
+#include "table/TableWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/ScriptedFileOps.h"
+#include "tools/ImageMaker.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "ItemCatalog.h"
+#include "catalog/ItemCatalog.h"
 
 namespace catalog {
 

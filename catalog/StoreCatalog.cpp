@@ -1,4 +1,4 @@
-#include "StoreCatalog.h"
+#include "catalog/StoreCatalog.h"
 
 namespace catalog {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreTable.h"
+#include "store/StoreTable.h"
 
 #include <array>
 #include <string_view>

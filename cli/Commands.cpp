@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "CommandTable.h"
-#include "TerminalLines.h"
-#include "Invocation.h"
-#include "Quoting.h"
-#include "Version.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "cli/Version.h"
+#include "messages/TerminalLines.h"
+#include "quoting/Quoting.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // quendle-stores' commands, over the file calls alone, so that tests run them in
 // the process with any file call failing.
 
-#include "FileOps.h"
+#include "store/FileOps.h"
 
 #include <string>
 #include <unistd.h>

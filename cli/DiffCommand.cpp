@@ -1,6 +1,6 @@
 // diff A B: the slots in which two images or texts differ.
-#include "CommandTable.h"
-#include "Invocation.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
 
 namespace cli {
 

@@ -1,12 +1,12 @@
 // dump IMAGE [-o FILE] [--format text|csv|asm] [--against CLEAN]: the whole table
 // as text, as CSV or as assembler source; assembler source of a text's stores too,
 // or of the stores that differ from a clean image.
-#include "Assembler.h"
-#include "CommandTable.h"
-#include "FileError.h"
-#include "Invocation.h"
-#include "Quoting.h"
-#include "Spreadsheet.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "quoting/Quoting.h"
+#include "store/FileError.h"
+#include "text/Assembler.h"
+#include "text/Spreadsheet.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 // find IMAGE ITEM...: every slot that holds one of the items, as grep finds lines.
-#include "CommandTable.h"
-#include "Invocation.h"
-#include "Quoting.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "quoting/Quoting.h"
 
 #include <array>
 

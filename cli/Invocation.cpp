@@ -1,9 +1,9 @@
-#include "Invocation.h"
+#include "cli/Invocation.h"
 
 #include <algorithm>
 
-#include "Quoting.h"
-#include "TerminalLines.h"
+#include "messages/TerminalLines.h"
+#include "quoting/Quoting.h"
 
 #include <unistd.h>
 

@@ -3,14 +3,14 @@
 // has read (so that no output is written over one), and the steps the commands
 // share.
 
-#include "CommandTable.h"
-#include "Commands.h"
-#include "FileIdentity.h"
-#include "Inputs.h"
-#include "Output.h"
-#include "TableLoad.h"
-#include "TableText.h"
-#include "TerminalLines.h"
+#include "cli/CommandTable.h"
+#include "cli/Commands.h"
+#include "messages/TerminalLines.h"
+#include "operands/Inputs.h"
+#include "operands/Output.h"
+#include "store/FileIdentity.h"
+#include "store/TableLoad.h"
+#include "text/TableText.h"
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
 // load IMAGE FILE [--dry-run]: a text's stores, or a patch's changes, into an image.
-#include "Apply.h"
-#include "CommandTable.h"
-#include "Invocation.h"
-#include "Patches.h"
-#include "TerminalLines.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "messages/TerminalLines.h"
+#include "operands/Apply.h"
+#include "patch/Patches.h"
 
 namespace cli {
 

@@ -1,8 +1,8 @@
 // patch SOURCE TARGET [-o FILE] [--format ips|bps]: a patch of the store table.
-#include "CommandTable.h"
-#include "Invocation.h"
-#include "Patches.h"
-#include "Quoting.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "patch/Patches.h"
+#include "quoting/Quoting.h"
 
 #include <cctype>
 

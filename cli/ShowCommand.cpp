@@ -1,8 +1,8 @@
 // show IMAGE [STORE]: the image's layout, then stores as tables of slot, id and name.
-#include "CommandTable.h"
-#include "Invocation.h"
-#include "Quoting.h"
-#include "StoreCatalog.h"
+#include "catalog/StoreCatalog.h"
+#include "cli/CommandTable.h"
+#include "cli/Invocation.h"
+#include "quoting/Quoting.h"
 
 #include <cstdio>
 

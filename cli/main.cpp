@@ -6,8 +6,8 @@
 // extends an image, writes nothing but the listed stores, flushes before it reports
 // success, writes nothing at all on any error, and checks every write, standard
 // output's too.
-#include "Commands.h"
-#include "Output.h"
+#include "cli/Commands.h"
+#include "operands/Output.h"
 
 int main(int argc, char** argv) {
     operands::removeTemporaryFilesOnSignals();

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "common/CommandLine.h"
 
-#include "ProgramInfo.h"
+#include "common/ProgramInfo.h"
 
 #include <QByteArray>
 #include <QString>

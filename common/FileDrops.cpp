@@ -1,6 +1,6 @@
-#include "FileDrops.h"
+#include "common/FileDrops.h"
 
-#include "FileNames.h"
+#include "common/FileNames.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -6,7 +6,7 @@
 // window, but only while its path still names the very file that the drag saw
 // (device, inode, birth time), so that no other file is ever opened and then saved.
 
-#include "FileIdentity.h"
+#include "store/FileIdentity.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "FileNames.h"
+#include "common/FileNames.h"
 
-#include "Quoting.h"
+#include "quoting/Quoting.h"
 
 #include <QByteArray>
 #include <QFile>

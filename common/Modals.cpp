@@ -1,6 +1,6 @@
-#include "Modals.h"
+#include "common/Modals.h"
 
-#include "ProgramInfo.h"
+#include "common/ProgramInfo.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ChoiceList.h"
+#include "editor/ChoiceList.h"
 
 #include <QCompleter>
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 // typing drops the selection, without a click. Entries are never sorted: an entry is
 // known by its position alone.
 
-#include "TextList.h"
+#include "editor/session/TextList.h"
 
 #include <QComboBox>
 

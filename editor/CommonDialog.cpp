@@ -1,7 +1,7 @@
-#include "CommonDialog.h"
+#include "editor/CommonDialog.h"
 
-#include "FileNames.h"
-#include "Modals.h"
+#include "common/FileNames.h"
+#include "common/Modals.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // The editor window's fixed layout, in twips from the top-left corner of the client
 // area below the menu bar.
 
-#include "Twips.h"
+#include "common/Twips.h"
 
 namespace editorLayout {
 

@@ -1,15 +1,15 @@
-#include "EditorWindow.h"
+#include "editor/EditorWindow.h"
 
-#include "AboutWindow.h"
-#include "Conversions.h"
-#include "EditorLayout.h"
-#include "FileError.h"
-#include "FileNames.h"
-#include "ListFilling.h"
-#include "Modals.h"
-#include "ProblemSentences.h"
-#include "StoreRecords.h"
-#include "WindowSentences.h"
+#include "about/AboutWindow.h"
+#include "common/FileNames.h"
+#include "common/Modals.h"
+#include "editor/EditorLayout.h"
+#include "editor/session/Conversions.h"
+#include "editor/session/ListFilling.h"
+#include "editor/session/ProblemSentences.h"
+#include "editor/session/StoreRecords.h"
+#include "messages/WindowSentences.h"
+#include "store/FileError.h"
 
 #include <QAction>
 #include <QDragEnterEvent>

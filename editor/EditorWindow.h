@@ -40,11 +40,11 @@
 // reached through the store::FileOps seam; message boxes and the file dialog
 // through the Modals seam.
 
-#include "ChoiceList.h"
-#include "CommonDialog.h"
-#include "FileDrops.h"
-#include "StoreRecords.h"
-#include "StoreView.h"
+#include "common/FileDrops.h"
+#include "editor/ChoiceList.h"
+#include "editor/CommonDialog.h"
+#include "editor/session/StoreRecords.h"
+#include "editor/session/StoreView.h"
 
 #include <QMainWindow>
 #include <array>

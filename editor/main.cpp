@@ -2,11 +2,11 @@
 // file dialog had returned it; the program ends when its last window is closed.
 // --help and --version print and exit without a display. The options every Qt
 // program takes (-style Fusion, -platform xcb, -reverse, ...) are left to Qt.
-#include "CommandLine.h"
-#include "EditorWindow.h"
-#include "FileNames.h"
-#include "Modals.h"
-#include "ProgramInfo.h"
+#include "common/CommandLine.h"
+#include "common/FileNames.h"
+#include "common/Modals.h"
+#include "common/ProgramInfo.h"
+#include "editor/EditorWindow.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "TerminalLines.h"
+#include "messages/TerminalLines.h"
 
-#include "Quoting.h"
+#include "quoting/Quoting.h"
 
 namespace messages {
 

@@ -4,7 +4,7 @@
 // image now holds; every byte from a name or a file escaped for the terminal.
 // WindowSentences.h says the same failures as a window's sentences.
 
-#include "FileError.h"
+#include "store/FileError.h"
 
 #include <string>
 

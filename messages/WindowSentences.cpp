@@ -1,6 +1,6 @@
-#include "WindowSentences.h"
+#include "messages/WindowSentences.h"
 
-#include "Quoting.h"
+#include "quoting/Quoting.h"
 
 namespace messages {
 

@@ -4,7 +4,7 @@
 // holds. TerminalLines.h says the same failures as the command's lines; a new
 // Failure is worded in both, side by side.
 
-#include "FileError.h"
+#include "store/FileError.h"
 
 #include <string>
 

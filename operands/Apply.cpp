@@ -1,6 +1,6 @@
-#include "Apply.h"
+#include "operands/Apply.h"
 
-#include "Quoting.h"
+#include "quoting/Quoting.h"
 
 namespace operands {
 

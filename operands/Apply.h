@@ -3,9 +3,9 @@
 // web page's do it: a text's stores set, a patch's changes made, the image itself
 // refused as its own operand.
 
-#include "Inputs.h"
-#include "Patches.h"
-#include "TableText.h"
+#include "operands/Inputs.h"
+#include "patch/Patches.h"
+#include "text/TableText.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "Inputs.h"
+#include "operands/Inputs.h"
 
-#include "FileError.h"
-#include "NotText.h"
-#include "Patches.h"
-#include "TableText.h"
+#include "patch/Patches.h"
+#include "store/FileError.h"
+#include "text/NotText.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,9 +6,9 @@
 // alone), a stream no further than the largest text or patch, and an image from a
 // stream only as far as its table (store/ImageReader.h).
 
-#include "FileError.h"
-#include "FileOps.h"
-#include "ImageReader.h"
+#include "store/FileError.h"
+#include "store/FileOps.h"
+#include "store/ImageReader.h"
 
 #include <cstddef>
 #include <span>

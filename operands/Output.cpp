@@ -1,7 +1,7 @@
-#include "Output.h"
+#include "operands/Output.h"
 
-#include "FileError.h"
-#include "Inputs.h"
+#include "operands/Inputs.h"
+#include "store/FileError.h"
 
 #include <array>
 #include <cerrno>

@@ -3,8 +3,8 @@
 // checked writer, standard error a line at a time, and an output file the way a
 // careful tool writes one.
 
-#include "FileOps.h"
-#include "ImageFile.h"
+#include "store/FileOps.h"
+#include "store/ImageFile.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Bps.h"
+#include "patch/Bps.h"
 
-#include "Crc32.h"
-#include "PatchReader.h"
+#include "patch/Crc32.h"
+#include "patch/PatchReader.h"
 
 #include <algorithm>
 #include <cstdio>

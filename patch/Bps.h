@@ -5,7 +5,7 @@
 // checksums are known; read back as untrusted input against the whole image, every
 // action bounded, the target the image itself but for its store table.
 
-#include "ImageBytes.h"
+#include "patch/ImageBytes.h"
 
 #include <cstddef>
 #include <cstdint>

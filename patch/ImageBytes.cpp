@@ -1,6 +1,6 @@
-#include "ImageBytes.h"
+#include "patch/ImageBytes.h"
 
-#include "PatchReader.h"
+#include "patch/PatchReader.h"
 
 namespace patch {
 

@@ -3,7 +3,7 @@
 // bytes in memory, the image without its copier header, or the image with the table
 // a window shows in place of its own; and where the store table lies among them.
 
-#include "ImageFile.h"
+#include "store/ImageFile.h"
 
 #include <algorithm>
 #include <cstdint>

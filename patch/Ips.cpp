@@ -1,6 +1,6 @@
-#include "Ips.h"
+#include "patch/Ips.h"
 
-#include "PatchReader.h"
+#include "patch/PatchReader.h"
 
 namespace patch {
 

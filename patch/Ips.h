@@ -4,7 +4,7 @@
 // from two tables, one record per run of changed table bytes; read back into a table
 // as untrusted input, every record inside the store table of one layout.
 
-#include "ImageBytes.h"
+#include "patch/ImageBytes.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "PatchReader.h"
+#include "patch/PatchReader.h"
 
 namespace patch {
 

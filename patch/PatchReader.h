@@ -3,7 +3,7 @@
 // before a limit, big-endian numbers (IPS) and BPS's numbers; and the refusal of a
 // patch, which says where in it the fault lies.
 
-#include "FileError.h"
+#include "store/FileError.h"
 
 #include <cstddef>
 #include <cstdint>

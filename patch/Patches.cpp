@@ -1,4 +1,4 @@
-#include "Patches.h"
+#include "patch/Patches.h"
 
 namespace patch {
 

@@ -13,10 +13,10 @@
 // CRC-32 of the image without it, and the header-less table's offsets. An image of
 // neither layout's size is patched as it is, byte for byte.
 
-#include "Bps.h"
-#include "ImageBytes.h"
-#include "Ips.h"
-#include "PatchReader.h"
+#include "patch/Bps.h"
+#include "patch/ImageBytes.h"
+#include "patch/Ips.h"
+#include "patch/PatchReader.h"
 
 #include <cstddef>
 #include <optional>

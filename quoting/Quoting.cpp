@@ -1,4 +1,4 @@
-#include "Quoting.h"
+#include "quoting/Quoting.h"
 
 #include <cstdint>
 #include <cstdio>

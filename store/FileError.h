@@ -4,7 +4,7 @@
 // afterwards. The editor renders it as a sentence in a message box, the command as
 // a line on standard error; each renders it where it shows it, and nowhere else.
 
-#include "StoreTable.h"
+#include "store/StoreTable.h"
 
 #include <exception>
 #include <memory>

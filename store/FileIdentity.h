@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileOps.h"
+#include "store/FileOps.h"
 
 namespace store {
 

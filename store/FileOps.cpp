@@ -1,4 +1,4 @@
-#include "FileOps.h"
+#include "store/FileOps.h"
 
 namespace store {
 

@@ -1,4 +1,4 @@
-#include "ImageFile.h"
+#include "store/ImageFile.h"
 
 #include <cerrno>
 #include <ctime>

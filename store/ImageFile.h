@@ -6,10 +6,10 @@
 // again before the command that opened it returns. It never creates a file, never
 // reads past the end and never writes anywhere but inside the store table.
 
-#include "FileError.h"
-#include "FileIdentity.h"
-#include "FileOps.h"
-#include "StoreTable.h"
+#include "store/FileError.h"
+#include "store/FileIdentity.h"
+#include "store/FileOps.h"
+#include "store/StoreTable.h"
 
 #include <array>
 #include <cstdint>

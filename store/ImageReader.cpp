@@ -1,6 +1,6 @@
-#include "ImageReader.h"
+#include "store/ImageReader.h"
 
-#include "FileError.h"
+#include "store/FileError.h"
 
 #include <cerrno>
 #include <vector>

@@ -5,7 +5,7 @@
 // where that layout puts it. Memory stays bounded whatever it is fed: a stream is
 // kept only as far as the farthest table's end, and counted beyond.
 
-#include "ImageFile.h"
+#include "store/ImageFile.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "TableLoad.h"
+#include "store/TableLoad.h"
 
 namespace store {
 

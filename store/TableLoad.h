@@ -5,8 +5,8 @@
 // differ written in one positioned write per run of consecutive stores, through the
 // same write transaction as the editor's Save (TableWrite.h).
 
-#include "ImageFile.h"
-#include "TableWrite.h"
+#include "store/ImageFile.h"
+#include "store/TableWrite.h"
 
 #include <functional>
 #include <string>

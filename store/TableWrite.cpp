@@ -1,4 +1,4 @@
-#include "TableWrite.h"
+#include "store/TableWrite.h"
 
 #include <algorithm>
 #include <cerrno>

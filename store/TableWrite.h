@@ -5,8 +5,8 @@
 // writes one run (a store's record), quendle-stores one run per run of consecutive
 // listed stores.
 
-#include "FileError.h"
-#include "ImageFile.h"
+#include "store/FileError.h"
+#include "store/ImageFile.h"
 
 #include <cstdint>
 #include <optional>

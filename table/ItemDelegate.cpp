@@ -1,8 +1,8 @@
-#include "ItemDelegate.h"
+#include "table/ItemDelegate.h"
 
-#include "Items.h"
-#include "StoreTableModel.h"
-#include "TableText.h"
+#include "table/StoreTableModel.h"
+#include "table/session/Items.h"
+#include "text/TableText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

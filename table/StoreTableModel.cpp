@@ -1,7 +1,7 @@
-#include "StoreTableModel.h"
+#include "table/StoreTableModel.h"
 
-#include "Items.h"
-#include "TableText.h"
+#include "table/session/Items.h"
+#include "text/TableText.h"
 
 #include <QFont>
 #include <QUndoStack>

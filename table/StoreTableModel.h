@@ -5,8 +5,8 @@
 // its edits onto the window's undo stack as an EditCommand, whose redo and undo go
 // through the document's one door.
 
-#include "Find.h"
-#include "TableDocument.h"
+#include "table/session/Find.h"
+#include "table/session/TableDocument.h"
 
 #include <QAbstractTableModel>
 #include <QUndoCommand>

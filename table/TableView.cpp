@@ -1,6 +1,6 @@
-#include "TableView.h"
+#include "table/TableView.h"
 
-#include "ItemDelegate.h"
+#include "table/ItemDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,15 +1,15 @@
-#include "TableWindow.h"
+#include "table/TableWindow.h"
 
-#include "Clipboard.h"
-#include "FileError.h"
-#include "FileNames.h"
-#include "ItemDelegate.h"
-#include "Modals.h"
-#include "StoreTableModel.h"
-#include "TableFiles.h"
-#include "TableText.h"
-#include "TableView.h"
-#include "WindowSentences.h"
+#include "common/FileNames.h"
+#include "common/Modals.h"
+#include "messages/WindowSentences.h"
+#include "store/FileError.h"
+#include "table/ItemDelegate.h"
+#include "table/StoreTableModel.h"
+#include "table/TableView.h"
+#include "table/session/Clipboard.h"
+#include "table/session/TableFiles.h"
+#include "text/TableText.h"
 
 #include <QAction>
 #include <QApplication>

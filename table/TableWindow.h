@@ -13,10 +13,10 @@
 // Modals seam. A handler first commits a cell field still open, reads all it needs,
 // and changes the window only once that has succeeded.
 
-#include "Exports.h"
-#include "FileDrops.h"
-#include "Find.h"
-#include "TableDocument.h"
+#include "common/FileDrops.h"
+#include "table/session/Exports.h"
+#include "table/session/Find.h"
+#include "table/session/TableDocument.h"
 
 #include <QAbstractItemModel>
 #include <QMainWindow>

@@ -1,11 +1,11 @@
 // QuendleStoreTable [FILE]: the whole store table of one image in one window, and
 // FILE opened in it at start-up. --help and --version print and exit without a
 // display; the options every Qt program takes are left to Qt.
-#include "CommandLine.h"
-#include "FileNames.h"
-#include "Modals.h"
-#include "ProgramInfo.h"
-#include "TableWindow.h"
+#include "common/CommandLine.h"
+#include "common/FileNames.h"
+#include "common/Modals.h"
+#include "common/ProgramInfo.h"
+#include "table/TableWindow.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "Assembler.h"
+#include "text/Assembler.h"
 
-#include "StoreCatalog.h"
-#include "TableText.h"
+#include "catalog/StoreCatalog.h"
+#include "text/TableText.h"
 
 #include <cstdio>
 

@@ -8,8 +8,8 @@
 //     org $D576B9
 //     store_00: db $01,$0C,$17,$22,$2D,$38,$43 ; Onett Drugstore 1: Franklin badge, ...
 
-#include "StoreTable.h"
-#include "TableText.h"
+#include "store/StoreTable.h"
+#include "text/TableText.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "NotText.h"
+#include "text/NotText.h"
 
-#include "TableText.h"
+#include "text/TableText.h"
 
 #include <array>
 #include <cctype>

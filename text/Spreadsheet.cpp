@@ -1,7 +1,7 @@
-#include "Spreadsheet.h"
+#include "text/Spreadsheet.h"
 
-#include "StoreCatalog.h"
-#include "StoreRows.h"
+#include "catalog/StoreCatalog.h"
+#include "text/StoreRows.h"
 
 #include <array>
 #include <optional>

@@ -7,7 +7,7 @@
 //     store,store name,slot 1 id,slot 1 item,...,slot 7 id,slot 7 item
 //     0,Onett Drugstore 1,1,Franklin badge,...
 
-#include "TableText.h"
+#include "text/TableText.h"
 
 #include <string>
 #include <string_view>

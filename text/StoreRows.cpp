@@ -1,4 +1,4 @@
-#include "StoreRows.h"
+#include "text/StoreRows.h"
 
 namespace text {
 

@@ -4,7 +4,7 @@
 // each store listed once; and the errors they find, counted and the first kept.
 // For the readers of those forms alone.
 
-#include "TableText.h"
+#include "text/TableText.h"
 
 #include <array>
 #include <optional>

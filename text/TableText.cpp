@@ -1,9 +1,9 @@
-#include "TableText.h"
+#include "text/TableText.h"
 
-#include "ItemCatalog.h"
-#include "Spreadsheet.h"
-#include "StoreCatalog.h"
-#include "StoreRows.h"
+#include "catalog/ItemCatalog.h"
+#include "catalog/StoreCatalog.h"
+#include "text/Spreadsheet.h"
+#include "text/StoreRows.h"
 
 #include <algorithm>
 #include <charconv>

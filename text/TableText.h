@@ -12,7 +12,7 @@
 //     # store  slots 1 to 7            # store name | item names
 //      0    1   2   3   4   5   6   7  # Onett Drugstore 1 | Franklin badge | ...
 
-#include "StoreTable.h"
+#include "store/StoreTable.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // hand: with a 512-byte copier header in front, as older .smc dumps have, or without
 // one (--no-header), as most .sfc dumps have. --possessed also writes the possession
 // marker.
-#include "ImageMaker.h"
+#include "tools/ImageMaker.h"
 
 #include <exception>
 #include <iostream>

@@ -1,7 +1,7 @@
-#include "ListFilling.h"
+#include "editor/session/ListFilling.h"
 
-#include "ItemCatalog.h"
-#include "StoreCatalog.h"
+#include "catalog/ItemCatalog.h"
+#include "catalog/StoreCatalog.h"
 
 namespace session {
 

@@ -3,7 +3,7 @@
 // Each appends its whole table, in order, at the end of the list it is handed;
 // none clears the list or selects an entry. A failing append propagates.
 
-#include "TextList.h"
+#include "editor/session/TextList.h"
 
 namespace session {
 

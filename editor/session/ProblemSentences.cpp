@@ -1,7 +1,7 @@
-#include "ProblemSentences.h"
+#include "editor/session/ProblemSentences.h"
 
-#include "Quoting.h"
-#include "StoreTable.h"
+#include "quoting/Quoting.h"
+#include "store/StoreTable.h"
 
 namespace session {
 

@@ -3,7 +3,7 @@
 // holds that could not be taken, and what to do. Failures of files are said by
 // messages/WindowSentences.h.
 
-#include "InputProblem.h"
+#include "editor/session/InputProblem.h"
 
 #include <string>
 

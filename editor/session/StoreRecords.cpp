@@ -1,9 +1,9 @@
-#include "StoreRecords.h"
+#include "editor/session/StoreRecords.h"
 
-#include "Conversions.h"
-#include "FileError.h"
-#include "InputProblem.h"
-#include "TableWrite.h"
+#include "editor/session/Conversions.h"
+#include "editor/session/InputProblem.h"
+#include "store/FileError.h"
+#include "store/TableWrite.h"
 
 namespace session {
 

@@ -6,9 +6,9 @@
 // slot text changes; no image handle outlives a call, and nothing outside the store
 // table is written.
 
-#include "ImageFile.h"
-#include "StoreView.h"
-#include "TableWrite.h"
+#include "editor/session/StoreView.h"
+#include "store/ImageFile.h"
+#include "store/TableWrite.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "Clipboard.h"
+#include "table/session/Clipboard.h"
 
-#include "Items.h"
-#include "Quoting.h"
-#include "Spreadsheet.h"
-#include "TableText.h"
+#include "quoting/Quoting.h"
+#include "table/session/Items.h"
+#include "text/Spreadsheet.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 #include <limits>

@@ -15,7 +15,7 @@
 // A field is an id or what the cell field takes (Items.h). Nothing is set when
 // anything is refused.
 
-#include "TableDocument.h"
+#include "table/session/TableDocument.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "EditHistory.h"
+#include "table/session/EditHistory.h"
 
 namespace tablesession {
 

@@ -5,7 +5,7 @@
 // a new step after undoing drops the steps undone. The window keeps the same steps
 // on a QUndoStack.
 
-#include "TableDocument.h"
+#include "table/session/TableDocument.h"
 
 #include <string>
 #include <vector>

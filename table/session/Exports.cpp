@@ -1,9 +1,9 @@
-#include "Exports.h"
+#include "table/session/Exports.h"
 
-#include "Assembler.h"
-#include "Inputs.h"
-#include "Spreadsheet.h"
-#include "TableText.h"
+#include "operands/Inputs.h"
+#include "text/Assembler.h"
+#include "text/Spreadsheet.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // its name's extension asks for, as `quendle-stores dump -o` and `patch -o` choose,
 // else the one the file dialog's filter offered, whose suffix a bare name is given.
 
-#include "Patches.h"
-#include "StoreTable.h"
+#include "patch/Patches.h"
+#include "store/StoreTable.h"
 
 #include <optional>
 #include <span>

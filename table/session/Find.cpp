@@ -1,7 +1,7 @@
-#include "Find.h"
+#include "table/session/Find.h"
 
-#include "StoreCatalog.h"
-#include "TableText.h"
+#include "catalog/StoreCatalog.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // stores whose name holds it. And the way from one cell to the next that a rule
 // picks (a match, a change), in the order the rows are shown.
 
-#include "StoreTable.h"
+#include "store/StoreTable.h"
 
 #include <array>
 #include <functional>

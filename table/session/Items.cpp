@@ -1,8 +1,8 @@
-#include "Items.h"
+#include "table/session/Items.h"
 
-#include "Quoting.h"
-#include "StoreCatalog.h"
-#include "TableText.h"
+#include "catalog/StoreCatalog.h"
+#include "quoting/Quoting.h"
+#include "text/TableText.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "TableDocument.h"
+#include "table/session/TableDocument.h"
 
 #include <algorithm>
 

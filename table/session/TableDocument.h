@@ -9,8 +9,8 @@
 // The window and the web page are views of it: they show what it holds and turn a
 // user's action into an Edit.
 
-#include "ImageReader.h"
-#include "StoreTable.h"
+#include "store/ImageReader.h"
+#include "store/StoreTable.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "TableFiles.h"
+#include "table/session/TableFiles.h"
 
-#include "Apply.h"
-#include "FileError.h"
-#include "Inputs.h"
-#include "Output.h"
-#include "TableLoad.h"
+#include "operands/Apply.h"
+#include "operands/Inputs.h"
+#include "operands/Output.h"
+#include "store/FileError.h"
+#include "store/TableLoad.h"
 
 namespace tablefiles {
 

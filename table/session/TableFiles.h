@@ -7,11 +7,11 @@
 // window only shows the result. Every file it reads or writes besides the image is
 // a regular file, refused at once when it is not (a FIFO would keep it waiting).
 
-#include "Exports.h"
-#include "FileOps.h"
-#include "ImageReader.h"
-#include "Patches.h"
-#include "TableDocument.h"
+#include "patch/Patches.h"
+#include "store/FileOps.h"
+#include "store/ImageReader.h"
+#include "table/session/Exports.h"
+#include "table/session/TableDocument.h"
 
 #include <string>
 

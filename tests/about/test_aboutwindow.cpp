@@ -1,8 +1,8 @@
-#include "AboutWindow.h"
-#include "EditorWindow.h"
-#include "FakeModals.h"
-#include "PictureBox.h"
-#include "ScriptedFileOps.h"
+#include "about/AboutWindow.h"
+#include "about/PictureBox.h"
+#include "editor/EditorWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/ScriptedFileOps.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "ItemCatalog.h"
-#include "StoreCatalog.h"
+#include "catalog/ItemCatalog.h"
+#include "catalog/StoreCatalog.h"
 
 #include <doctest/doctest.h>
 #include <set>

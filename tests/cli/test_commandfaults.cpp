@@ -4,12 +4,12 @@
 // holds its old content or the whole new text with no temporary file left, the
 // status is 2 with a message that says what failed, and nothing says "written"
 // unless it was. Also: a signal during a write to -o FILE leaves no temporary file.
-#include "Commands.h"
-#include "Fixtures.h"
-#include "Output.h"
-#include "Strings.h"
-#include "TableLoad.h"
-#include "TableText.h"
+#include "cli/Commands.h"
+#include "operands/Output.h"
+#include "store/TableLoad.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Strings.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 #include <csignal>

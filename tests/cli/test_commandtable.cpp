@@ -1,9 +1,9 @@
 // The command table against what users meet: each command's --help, the options
 // its command line takes and refuses, and what bash completion offers after the
 // program's name and after a dash. The helps must read as the files in help/ do.
-#include "CommandTable.h"
-#include "Process.h"
-#include "Strings.h"
+#include "cli/CommandTable.h"
+#include "tests/support/Process.h"
+#include "tests/support/Strings.h"
 
 #include <algorithm>
 #include <doctest/doctest.h>

@@ -1,9 +1,9 @@
 // The quendle-stores program, run as a script runs it: its output, its exit status,
 // and every byte of the images it was given.
-#include "Fixtures.h"
-#include "Process.h"
-#include "StoreTable.h"
-#include "Strings.h"
+#include "store/StoreTable.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
+#include "tests/support/Strings.h"
 
 #include <doctest/doctest.h>
 #include <filesystem>

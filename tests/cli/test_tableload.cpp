@@ -2,14 +2,14 @@
 // stores' bytes change, in one write per run of consecutive stores; and under every
 // single failing file call of a load, the image is as it was or the message says
 // truthfully what it holds.
-#include "BadFiles.h"
-#include "FileError.h"
-#include "Fixtures.h"
-#include "ImageReader.h"
-#include "Strings.h"
-#include "TableLoad.h"
-#include "TableText.h"
-#include "TerminalLines.h"
+#include "messages/TerminalLines.h"
+#include "store/FileError.h"
+#include "store/ImageReader.h"
+#include "store/TableLoad.h"
+#include "tests/support/BadFiles.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Strings.h"
+#include "text/TableText.h"
 
 #include <algorithm>
 #include <doctest/doctest.h>

@@ -1,6 +1,6 @@
 // The real message boxes behind the Modals seam, driven as a user would.
-#include "ModalWatch.h"
-#include "Modals.h"
+#include "common/Modals.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
-#include "ChoiceList.h"
-#include "UserInput.h"
+#include "editor/ChoiceList.h"
+#include "tests/support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

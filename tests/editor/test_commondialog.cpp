@@ -1,7 +1,7 @@
 // The Open dialog, the real one, driven as a user would.
-#include "CommonDialog.h"
-#include "ModalWatch.h"
-#include "Modals.h"
+#include "common/Modals.h"
+#include "editor/CommonDialog.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "BadFiles.h"
-#include "EditorLayout.h"
-#include "EditorWindow.h"
-#include "FakeModals.h"
-#include "ImageFile.h"
-#include "QtFixtures.h"
-#include "ScriptedFileOps.h"
-#include "UserInput.h"
+#include "editor/EditorLayout.h"
+#include "editor/EditorWindow.h"
+#include "store/ImageFile.h"
+#include "tests/support/BadFiles.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/QtFixtures.h"
+#include "tests/support/ScriptedFileOps.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QDropEvent>

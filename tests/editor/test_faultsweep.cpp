@@ -6,11 +6,11 @@
 // more Save is harmless: it writes nothing, or exactly the record the window shows
 // into the store and the file that the window names.
 
-#include "Conversions.h"
-#include "EditorWindow.h"
-#include "FakeModals.h"
-#include "QtFixtures.h"
-#include "ScriptedFileOps.h"
+#include "editor/EditorWindow.h"
+#include "editor/session/Conversions.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/QtFixtures.h"
+#include "tests/support/ScriptedFileOps.h"
 
 #include <QAction>
 #include <QLineEdit>

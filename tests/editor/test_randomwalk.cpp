@@ -7,10 +7,10 @@
 // image without a copier header when QSE_WALK_HEADERLESS is set. Half the walks run
 // over such an image.
 
-#include "EditorWindow.h"
-#include "FakeModals.h"
-#include "QtFixtures.h"
-#include "ScriptedFileOps.h"
+#include "editor/EditorWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/QtFixtures.h"
+#include "tests/support/ScriptedFileOps.h"
 
 #include <QAction>
 #include <QLineEdit>

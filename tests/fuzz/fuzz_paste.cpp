@@ -4,7 +4,7 @@
 // current slot or at slot 1. The first two bytes choose the cell; the rest is the
 // clipboard's text. Built by scripts/fuzz with clang's libFuzzer; replay.cpp runs
 // its regression corpus on every test run.
-#include "Clipboard.h"
+#include "table/session/Clipboard.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // image (the sanitizers and the image's own bounds check tell), and a patch that is taken changes
 // nothing outside the store table: what comes back is a table, and the image is only read. A patch
 // made by the writer from the input's first bytes is always taken and gives its target.
-#include "Patches.h"
+#include "patch/Patches.h"
 
 #include <cstdint>
 #include <cstdlib>

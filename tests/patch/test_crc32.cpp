@@ -1,7 +1,7 @@
 // The table CRC-32 of our own, which the web page uses, against zlib's, which the
 // programs use: every length around the eight-byte stride, every misaligned start,
 // long runs, and the combination of two runs at lengths around zlib's own steps.
-#include "Crc32.h"
+#include "patch/Crc32.h"
 
 #include <doctest/doctest.h>
 #include <random>

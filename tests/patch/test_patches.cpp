@@ -3,10 +3,10 @@
 // formats' published descriptions, not from the writer) and compared byte for byte;
 // every refusal of the reader, each leaving the image byte-identical; hand-made BPS
 // patches with all four actions; and round trips of random images and changes.
-#include "Commands.h"
-#include "Fixtures.h"
-#include "Patches.h"
-#include "Strings.h"
+#include "cli/Commands.h"
+#include "patch/Patches.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Strings.h"
 
 #include <doctest/doctest.h>
 #include <fcntl.h>

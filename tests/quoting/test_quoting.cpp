@@ -1,6 +1,6 @@
 // How messages quote texts: escaped for a terminal, whole or cut by one rule.
-#include "Fixtures.h"
-#include "Quoting.h"
+#include "quoting/Quoting.h"
+#include "tests/support/Fixtures.h"
 
 #include <doctest/doctest.h>
 #include <string>

@@ -1,8 +1,8 @@
-#include "BadFiles.h"
-#include "FileError.h"
-#include "Fixtures.h"
-#include "ImageFile.h"
-#include "TableWrite.h"
+#include "store/FileError.h"
+#include "store/ImageFile.h"
+#include "store/TableWrite.h"
+#include "tests/support/BadFiles.h"
+#include "tests/support/Fixtures.h"
 
 #include <doctest/doctest.h>
 #include <filesystem>

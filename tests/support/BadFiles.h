@@ -2,8 +2,8 @@
 // The files that nothing may take for an image, shared by every table that checks a
 // refusal: how each is made at a path, and the words its refusal uses.
 
-#include "ImageMaker.h"
-#include "StoreTable.h"
+#include "store/StoreTable.h"
+#include "tools/ImageMaker.h"
 
 #include <filesystem>
 #include <initializer_list>

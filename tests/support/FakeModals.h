@@ -2,7 +2,7 @@
 // A scripted Modals: records every message, error and dialog, answers the file
 // dialog from a queue (nothing queued: the user cancels), and never blocks.
 
-#include "Modals.h"
+#include "common/Modals.h"
 
 #include <QStringList>
 #include <deque>

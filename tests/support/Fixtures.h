@@ -3,8 +3,8 @@
 // goes with its owner, layouts as rows, row names, and the file layers a suite runs
 // over. QtFixtures.h adds what the Qt tests need.
 
-#include "ImageMaker.h"
-#include "ScriptedFileOps.h"
+#include "tests/support/ScriptedFileOps.h"
+#include "tools/ImageMaker.h"
 
 #include <array>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // A plain StoreView for the session's tests, in place of the window's controls.
 
-#include "StoreTable.h"
-#include "StoreView.h"
+#include "editor/session/StoreView.h"
+#include "store/StoreTable.h"
 
 #include <array>
 #include <string>

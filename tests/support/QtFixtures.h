@@ -2,8 +2,8 @@
 // What the Qt tests add to the shared helpers: suites run over both file layers by
 // QTest, bad files as _data() rows, and std::string in QCOMPARE's messages.
 
-#include "BadFiles.h"
-#include "Fixtures.h"
+#include "tests/support/BadFiles.h"
+#include "tests/support/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -7,7 +7,7 @@
 // descriptors named in unscripted (a command's standard error, say) pass through
 // uncounted.
 
-#include "FileOps.h"
+#include "store/FileOps.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // Drives a ChoiceList as a user does: the drop-down list opened, an entry made
 // current, Enter pressed in it.
 
-#include "ChoiceList.h"
+#include "editor/ChoiceList.h"
 
 #include <QAbstractItemView>
 #include <QTest>

@@ -5,10 +5,10 @@
 // the table), success is said only when it came, the edits shown are never lost;
 // and then one more Save is harmless: it writes nothing, or exactly the table the
 // window shows into the file it names.
-#include "FakeModals.h"
-#include "QtFixtures.h"
-#include "StoreTableModel.h"
-#include "TableWindow.h"
+#include "table/StoreTableModel.h"
+#include "table/TableWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/QtFixtures.h"
 
 #include <QSettings>
 #include <QStandardPaths>

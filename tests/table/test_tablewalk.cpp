@@ -3,11 +3,11 @@
 // undo and redo, Save, and another program rewriting a store in place.
 // A failing walk prints its seed and its steps; QSE_WALK_SEED and QSE_WALK_STEPS
 // replay one.
-#include "FakeModals.h"
-#include "QtFixtures.h"
-#include "StoreTableModel.h"
-#include "TableView.h"
-#include "TableWindow.h"
+#include "table/StoreTableModel.h"
+#include "table/TableView.h"
+#include "table/TableWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/QtFixtures.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

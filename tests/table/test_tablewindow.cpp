@@ -3,12 +3,12 @@
 // their marks, undo and redo, find, copy and paste, the selection and the open cell
 // field, Save and its refusals, the unsaved-changes question, applying texts and
 // patches, comparing and exporting.
-#include "FakeModals.h"
-#include "ItemDelegate.h"
-#include "QtFixtures.h"
-#include "StoreTableModel.h"
-#include "TableView.h"
-#include "TableWindow.h"
+#include "table/ItemDelegate.h"
+#include "table/StoreTableModel.h"
+#include "table/TableView.h"
+#include "table/TableWindow.h"
+#include "tests/support/FakeModals.h"
+#include "tests/support/QtFixtures.h"
 
 #include <QAction>
 #include <QApplication>

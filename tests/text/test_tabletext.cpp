@@ -1,9 +1,9 @@
-#include "Assembler.h"
-#include "NotText.h"
-#include "Spreadsheet.h"
-#include "TableText.h"
+#include "text/Assembler.h"
+#include "text/NotText.h"
+#include "text/Spreadsheet.h"
+#include "text/TableText.h"
 
-#include "Strings.h"
+#include "tests/support/Strings.h"
 
 #include <algorithm>
 #include <doctest/doctest.h>

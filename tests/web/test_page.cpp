@@ -1,12 +1,12 @@
 // The web page's core, natively: what the page shows of an image of either layout,
 // every edit through the document's door with undo and redo, apply, exports, and
 // the checks of a save in place (the file's size and its table's bytes, as read).
-#include "Crc32.h"
-#include "Fixtures.h"
-#include "Page.h"
-#include "Patches.h"
-#include "Strings.h"
-#include "TableText.h"
+#include "patch/Crc32.h"
+#include "patch/Patches.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Strings.h"
+#include "text/TableText.h"
+#include "web/core/Page.h"
 
 #include <cstdio>
 #include <doctest/doctest.h>

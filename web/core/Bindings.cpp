@@ -2,7 +2,7 @@
 // Bytes come in through buffers the page allocates with qse_alloc and hands over
 // (the core frees them); texts go out as NUL-ended UTF-8 that stays valid until the
 // next call. Nothing here decides anything: Page does.
-#include "Page.h"
+#include "web/core/Page.h"
 
 #include <emscripten/emscripten.h>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "web/core/Json.h"
 
 #include <cstdio>
 

@@ -1,15 +1,15 @@
-#include "Page.h"
+#include "web/core/Page.h"
 
-#include "Apply.h"
-#include "Clipboard.h"
-#include "Crc32.h"
-#include "FileError.h"
-#include "Inputs.h"
-#include "Items.h"
-#include "Json.h"
-#include "Patches.h"
-#include "TableText.h"
-#include "WindowSentences.h"
+#include "messages/WindowSentences.h"
+#include "operands/Apply.h"
+#include "operands/Inputs.h"
+#include "patch/Crc32.h"
+#include "patch/Patches.h"
+#include "store/FileError.h"
+#include "table/session/Clipboard.h"
+#include "table/session/Items.h"
+#include "text/TableText.h"
+#include "web/core/Json.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,10 +8,10 @@
 // Every call that takes bytes takes them as Bytes, which adopts a buffer the page
 // allocated in the module's memory once, so that an image is held once.
 
-#include "EditHistory.h"
-#include "Exports.h"
-#include "Find.h"
-#include "TableDocument.h"
+#include "table/session/EditHistory.h"
+#include "table/session/Exports.h"
+#include "table/session/Find.h"
+#include "table/session/TableDocument.h"
 
 #include <cstdint>
 #include <cstdlib>

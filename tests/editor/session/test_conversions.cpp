@@ -1,4 +1,4 @@
-#include "Conversions.h"
+#include "editor/session/Conversions.h"
 
 #include <QTest>
 

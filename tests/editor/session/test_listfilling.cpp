@@ -1,8 +1,8 @@
 // The procedures that fill the editor's lists: each appends its whole catalogue, in
 // order, after what the list holds.
-#include "ItemCatalog.h"
-#include "ListFilling.h"
-#include "StoreCatalog.h"
+#include "catalog/ItemCatalog.h"
+#include "catalog/StoreCatalog.h"
+#include "editor/session/ListFilling.h"
 
 #include <QTest>
 #include <vector>

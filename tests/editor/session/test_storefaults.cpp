@@ -1,11 +1,11 @@
 // The store write under scripted faults of single file calls, and under another
 // program changing the file between two of them.
-#include "FileError.h"
-#include "PlainView.h"
-#include "ProblemSentences.h"
-#include "QtFixtures.h"
-#include "StoreRecords.h"
-#include "WindowSentences.h"
+#include "editor/session/ProblemSentences.h"
+#include "editor/session/StoreRecords.h"
+#include "messages/WindowSentences.h"
+#include "store/FileError.h"
+#include "tests/support/PlainView.h"
+#include "tests/support/QtFixtures.h"
 
 #include <filesystem>
 

@@ -1,10 +1,10 @@
-#include "BadFiles.h"
-#include "FileError.h"
-#include "PlainView.h"
-#include "ProblemSentences.h"
-#include "QtFixtures.h"
-#include "StoreRecords.h"
-#include "WindowSentences.h"
+#include "editor/session/ProblemSentences.h"
+#include "editor/session/StoreRecords.h"
+#include "messages/WindowSentences.h"
+#include "store/FileError.h"
+#include "tests/support/BadFiles.h"
+#include "tests/support/PlainView.h"
+#include "tests/support/QtFixtures.h"
 
 #include <filesystem>
 

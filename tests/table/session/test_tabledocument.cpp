@@ -1,14 +1,14 @@
 // The table document: every change through its one door, each image with a
 // history of its own; what the cell field, a paste and an applied text or patch
 // set; and which format an export gets.
-#include "Clipboard.h"
-#include "Exports.h"
-#include "Fixtures.h"
-#include "Items.h"
-#include "Patches.h"
-#include "Strings.h"
-#include "TableDocument.h"
-#include "TableFiles.h"
+#include "patch/Patches.h"
+#include "table/session/Clipboard.h"
+#include "table/session/Exports.h"
+#include "table/session/Items.h"
+#include "table/session/TableDocument.h"
+#include "table/session/TableFiles.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Strings.h"
 
 #include <doctest/doctest.h>
 #include <filesystem>
