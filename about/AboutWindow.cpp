@@ -10,6 +10,10 @@
 #include <QLabel>
 #include <algorithm>
 
+namespace about {
+
+using common::Modals;
+
 namespace {
 
 using twips::place;
@@ -62,10 +66,15 @@ QLabel* label(const char* name, const char* text, const Place& p, QWidget* paren
 
 } // namespace
 
-// The art is built into this static library; register it before first use.
+} // namespace about
+
+// The art is built into this static library; register it before first use (the
+// resources' initializer is declared outside any namespace).
 static void initAboutResources() {
     Q_INIT_RESOURCE(about);
 }
+
+namespace about {
 
 AboutWindow::AboutWindow(Modals& modals) : modals_(modals) {
     initAboutResources();
@@ -112,3 +121,5 @@ void AboutWindow::showRevision() {
 void AboutWindow::onPictureClicked() {
     modals_.message(this, QString::fromLatin1(kPictureMessage));
 }
+
+} // namespace about

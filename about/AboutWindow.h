@@ -6,15 +6,20 @@
 
 #include <QWidget>
 
-class Modals;
-class PictureBox;
 class QLabel;
+namespace common {
+class Modals;
+} // namespace common
+
+namespace about {
+
+class PictureBox;
 
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
     // The picture's message goes through modals.
-    explicit AboutWindow(Modals& modals);
+    explicit AboutWindow(common::Modals& modals);
 
     // Loads the window when it is not shown (running showRevision), shows it, and
     // brings it to the front.
@@ -30,9 +35,11 @@ public:
     void onPictureClicked();
 
 private:
-    Modals& modals_;
+    common::Modals& modals_;
     PictureBox* picture_ = nullptr;
     QLabel* projectLabel_ = nullptr;
     QLabel* creditLabel_ = nullptr;
     QLabel* versionLabel_ = nullptr;
 };
+
+} // namespace about

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace about {
+
 PictureBox::PictureBox(const QPixmap& picture, QWidget* parent)
     : QFrame(parent), picture_(picture) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -21,3 +23,5 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit click();
 }
+
+} // namespace about

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QPixmap>
 
+namespace about {
+
 // A still picture in a thin frame, drawn unscaled from the top-left corner of the
 // frame's inner area and cut off at its edge. A click on it raises click().
 class PictureBox : public QFrame {
@@ -21,3 +23,5 @@ protected:
 private:
     QPixmap picture_;
 };
+
+} // namespace about

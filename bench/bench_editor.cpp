@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+using editor::EditorWindow;
+
 namespace {
 
 double cpuSeconds() {

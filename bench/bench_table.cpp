@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <ctime>
 
+using tablewindow::StoreTableModel;
+using tablewindow::TableWindow;
+
 namespace {
 
 double cpuSeconds() {

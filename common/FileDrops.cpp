@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace common {
+
 namespace {
 
 // The one local file that a drop holds, or nothing for several files or anything
@@ -90,3 +92,5 @@ void FileDrops::drop(QDropEvent* event, QObject* context,
             open(file.path);
     });
 }
+
+} // namespace common

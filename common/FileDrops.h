@@ -17,6 +17,8 @@ class QDropEvent;
 class QMimeData;
 class QObject;
 
+namespace common {
+
 // A file to open for a drop (its path as the bytes the file layer opens), and the
 // file its path must still name (for a drop whose data was gone).
 struct DroppedFile {
@@ -50,3 +52,5 @@ private:
     store::FileOps& files_;
     std::optional<DroppedFile> dragged_;
 };
+
+} // namespace common

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 
+namespace common {
+
 namespace {
 
 // A box wraps its text at blanks, and after the slashes and hyphens of a path; a
@@ -165,3 +167,5 @@ std::optional<QString> DesktopModals::chooseOpenFile(QWidget* parent, const QStr
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     return chosenFile(dialog, nameFilter, current);
 }
+
+} // namespace common

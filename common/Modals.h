@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace common {
+
 class Modals {
 public:
     virtual ~Modals() = default;
@@ -63,3 +65,5 @@ public:
 private:
     QString caption_;
 };
+
+} // namespace common

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <limits>
 
+namespace editor {
+
 namespace {
 
 // Stands in as a text field's completer while the field is handed to the list, so
@@ -109,3 +111,5 @@ void ChoiceList::dropSelectionKeepingText() {
     lineEdit()->setText(typed);
     lineEdit()->setCursorPosition(cursor);
 }
+
+} // namespace editor

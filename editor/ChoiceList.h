@@ -16,6 +16,8 @@
 
 #include <QComboBox>
 
+namespace editor {
+
 class ChoiceList : public QComboBox, public session::TextList {
     Q_OBJECT
 public:
@@ -48,3 +50,5 @@ private:
     void dropSelectionKeepingText();
     void appendTexts(const QStringList& texts);
 };
+
+} // namespace editor

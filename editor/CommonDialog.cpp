@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+namespace editor {
+
+using common::Modals;
+
 QString CommonDialog::qtNameFilter() const {
     const QStringList parts = filter_.split(QLatin1Char('|'));
     QStringList filters;
@@ -18,3 +22,5 @@ void CommonDialog::showOpen() {
             modals_.chooseOpenFile(owner_, qtNameFilter(), filenames::shown(fileName_)))
         fileName_ = filenames::bytesOf(*chosen);
 }
+
+} // namespace editor

@@ -7,12 +7,16 @@
 #include <QString>
 #include <string>
 
-class Modals;
 class QWidget;
+namespace common {
+class Modals;
+} // namespace common
+
+namespace editor {
 
 class CommonDialog {
 public:
-    CommonDialog(Modals& modals, QWidget* owner) : modals_(modals), owner_(owner) {}
+    CommonDialog(common::Modals& modals, QWidget* owner) : modals_(modals), owner_(owner) {}
 
     // The filter as "description|pattern" pairs joined by '|'.
     void setFilter(const QString& filter) { filter_ = filter; }
@@ -27,8 +31,10 @@ public:
     void showOpen();
 
 private:
-    Modals& modals_;
+    common::Modals& modals_;
     QWidget* owner_;
     QString filter_;
     std::string fileName_;
 };
+
+} // namespace editor

@@ -22,6 +22,12 @@
 #include <limits>
 #include <optional>
 
+namespace editor {
+
+using about::AboutWindow;
+using common::FileDrops;
+using common::Modals;
+
 using namespace editorLayout;
 using twips::place;
 
@@ -47,10 +53,15 @@ template <typename Step, typename Failed> bool succeeds(const Step& step, const 
 
 } // namespace
 
-// The icons are built into this static library; register them before first use.
+} // namespace editor
+
+// The icons are built into this static library; register them before first use (the
+// resources' initializer is declared outside any namespace).
 static void initEditorResources() {
     Q_INIT_RESOURCE(editor);
 }
+
+namespace editor {
 
 EditorWindow::EditorWindow(Modals& modals, store::FileOps& files, QWidget* parent)
     : QMainWindow(parent), modals_(modals), files_(files), fileDialog_(modals, this),
@@ -378,3 +389,5 @@ int EditorWindow::storeSelection() const {
 std::string EditorWindow::fileName() const {
     return fileDialog_.fileName();
 }
+
+} // namespace editor

@@ -51,20 +51,26 @@
 #include <memory>
 #include <optional>
 
-class AboutWindow;
-class Modals;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+namespace about {
+class AboutWindow;
+} // namespace about
+namespace common {
+class Modals;
+} // namespace common
+
+namespace editor {
 
 class EditorWindow : public QMainWindow, public session::StoreView {
     Q_OBJECT
 public:
     static constexpr int kSlots = store::kSlotsPerStore;
 
-    EditorWindow(Modals& modals, store::FileOps& files, QWidget* parent = nullptr);
+    EditorWindow(common::Modals& modals, store::FileOps& files, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
     // The controls, in the window's own order; those of a slot by its index, 0 to 6
@@ -87,7 +93,7 @@ public:
     QAction* aboutAction() const { return aboutAction_; }
 
     // The About window, once "&About" has made it (null before).
-    AboutWindow* aboutWindow() const { return aboutWindow_.get(); }
+    about::AboutWindow* aboutWindow() const { return aboutWindow_.get(); }
 
     // Handlers.
     void fillLists(); // at start-up: the store numbers, the store names, the items
@@ -129,7 +135,7 @@ private:
     void pointStoreListsAtShownRecord();
     void openChosenFile(const std::string& shownImage, const QString& captionBefore);
 
-    Modals& modals_;
+    common::Modals& modals_;
     store::FileOps& files_;
     session::ImageMemory memory_;
 
@@ -151,7 +157,10 @@ private:
     QAction* aboutAction_ = nullptr;
 
     // The rule that dropped files are opened by, and the drag it has seen.
-    FileDrops drops_;
+    common::FileDrops drops_;
 
-    std::unique_ptr<AboutWindow> aboutWindow_; // made once per run, kept after the user closes it
+    std::unique_ptr<about::AboutWindow>
+        aboutWindow_; // made once per run, kept after the user closes it
 };
+
+} // namespace editor

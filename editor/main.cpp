@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QTimer>
 
+using common::DesktopModals;
+using editor::EditorWindow;
+
 namespace {
 
 constexpr char kDesktopFileName[] = "org.quendlestoreedit.QuendleStoreEdit";

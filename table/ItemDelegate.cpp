@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tablewindow {
+
 std::optional<int> ItemDelegate::itemOf(const QString& typed) {
     const auto id = tablesession::itemFor(typed.toStdString()).id;
     return id ? std::optional<int>(*id) : std::nullopt;
@@ -192,3 +194,5 @@ void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         option->backgroundBrush = faint;
     }
 }
+
+} // namespace tablewindow

@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <optional>
 
+namespace tablewindow {
+
 // The item editor: an editable list of the 256 items whose completion list takes
 // Enter as the field does (the typed text, or the entry chosen in the list), so
 // that one Enter commits, whether the list is shown or not.
@@ -77,3 +79,5 @@ private:
                               const QString& id);
     mutable QHash<quint64, QString> elided_; // by id, font and width
 };
+
+} // namespace tablewindow

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QUndoStack>
 
+namespace tablewindow {
+
 using store::kSlotsPerStore;
 using store::kStoreCount;
 using tablesession::Edit;
@@ -258,3 +260,5 @@ void EditCommand::redo() {
 void EditCommand::undo() {
     redo_ = model_.apply(undo_);
 }
+
+} // namespace tablewindow

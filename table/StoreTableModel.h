@@ -13,6 +13,8 @@
 
 class QUndoStack;
 
+namespace tablewindow {
+
 class StoreTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -115,3 +117,5 @@ private:
     tablesession::Edit redo_;
     tablesession::Edit undo_;
 };
+
+} // namespace tablewindow

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QStyleOptionHeader>
 
+namespace tablewindow {
+
 namespace {
 
 // The row headers, each a store's number and name, elided to the width they are
@@ -86,3 +88,5 @@ void TableView::keyPressEvent(QKeyEvent* event) {
     }
     QTableView::keyPressEvent(event);
 }
+
+} // namespace tablewindow

@@ -8,6 +8,8 @@
 
 #include <QTableView>
 
+namespace tablewindow {
+
 class TableView : public QTableView {
     Q_OBJECT
 
@@ -24,3 +26,5 @@ protected:
                                                          const QEvent* event) const override;
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+} // namespace tablewindow

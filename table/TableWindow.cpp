@@ -36,6 +36,10 @@
 #include <QToolBar>
 #include <algorithm>
 
+namespace tablewindow {
+
+using common::Modals;
+
 using store::kSlotsPerStore;
 using store::kStoreCount;
 using tablesession::ExportFormat;
@@ -890,3 +894,5 @@ void TableWindow::dragLeaveEvent(QDragLeaveEvent*) {
 void TableWindow::dropEvent(QDropEvent* event) {
     drops_.drop(event, this, [this](const std::string& path) { openFile(path); });
 }
+
+} // namespace tablewindow

@@ -24,25 +24,30 @@
 #include <functional>
 #include <string>
 
-class Modals;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QSortFilterProxyModel;
-class StoreTableModel;
-class TableView;
+namespace common {
+class Modals;
+} // namespace common
 namespace store {
 class FileError;
 class FileOps;
 } // namespace store
 
+namespace tablewindow {
+
+class StoreTableModel;
+class TableView;
+
 class TableWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    TableWindow(Modals& modals, store::FileOps& files, QWidget* parent = nullptr);
+    TableWindow(common::Modals& modals, store::FileOps& files, QWidget* parent = nullptr);
     ~TableWindow() override;
 
     // Opens the image at path (the bytes the file layer opens), after asking about
@@ -125,7 +130,7 @@ private:
     QModelIndexList selectedCells() const;
     void showError(const store::FileError& error);
 
-    Modals& modals_;
+    common::Modals& modals_;
     store::FileOps& files_;
     tablesession::TableDocument document_;
     QUndoStack undo_;
@@ -153,5 +158,7 @@ private:
     QAction* revertStoreAction_ = nullptr;
     QAction* revertAllAction_ = nullptr;
 
-    FileDrops drops_;
+    common::FileDrops drops_;
 };
+
+} // namespace tablewindow

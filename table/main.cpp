@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QTimer>
 
+using common::DesktopModals;
+using tablewindow::TableWindow;
+
 namespace {
 
 constexpr char kProgram[] = "QuendleStoreTable";

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QTest>
 
+using about::AboutWindow;
+using editor::EditorWindow;
+
 namespace {
 
 const QString kAboutCaption = QStringLiteral("Quendle store Edit revesion#%1").arg(QSE_REVISION);

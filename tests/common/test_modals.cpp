@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <QTest>
 
+using common::DesktopModals;
+using common::Modals;
+
 using fixtures::whenModal;
 
 class TestModals : public QObject {

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+using editor::ChoiceList;
+
 class TestChoiceList : public QObject {
     Q_OBJECT
 

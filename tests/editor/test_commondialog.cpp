@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using common::DesktopModals;
+using editor::CommonDialog;
+
 using fixtures::whenModal;
 
 class TestCommonDialog : public QObject {

@@ -25,6 +25,9 @@
 #include <limits>
 #include <unistd.h>
 
+using editor::ChoiceList;
+using editor::EditorWindow;
+
 using fixtures::BadFile;
 using fixtures::Folder;
 using tools::Image;

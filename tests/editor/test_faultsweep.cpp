@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTest>
 
+using editor::ChoiceList;
+using editor::EditorWindow;
+
 using fixtures::Folder;
 using tools::Image;
 using Call = ScriptedFileOps::Call;

@@ -22,6 +22,9 @@
 #include <random>
 #include <sstream>
 
+using editor::ChoiceList;
+using editor::EditorWindow;
+
 using fixtures::Folder;
 using tools::Image;
 using Call = ScriptedFileOps::Call;

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <deque>
 
-class FakeModals : public Modals {
+class FakeModals : public common::Modals {
 public:
     struct Shown {
         enum Kind { Message, Error, FileDialog, Question } kind;

@@ -7,7 +7,7 @@
 #include <QAbstractItemView>
 #include <QTest>
 
-inline void userChoose(ChoiceList* list, int position) {
+inline void userChoose(editor::ChoiceList* list, int position) {
     list->showPopup();
     QAbstractItemView* view = list->view();
     QVERIFY(QTest::qWaitForWindowExposed(view->window()));

@@ -14,6 +14,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using common::Modals;
+using tablewindow::TableWindow;
+
 using fixtures::Folder;
 using tools::Image;
 using Call = ScriptedFileOps::Call;

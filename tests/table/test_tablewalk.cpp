@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <random>
 
+using tablewindow::TableWindow;
+
 using fixtures::Folder;
 using store::Table;
 using tools::Image;

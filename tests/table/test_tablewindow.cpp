@@ -32,6 +32,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using common::Modals;
+using tablewindow::ItemDelegate;
+using tablewindow::StoreTableModel;
+using tablewindow::TableView;
+using tablewindow::TableWindow;
+
 using fixtures::Folder;
 using tools::Image;
 using Call = ScriptedFileOps::Call;
