@@ -693,6 +693,24 @@ private slots:
             QCOMPARE(t.modals.questions, 1);
             QVERIFY(t.window.fileName().ends_with("other.smc"));
         }
+
+        // Reload asks the same: the edit is saved and read again, dropped, or kept.
+        Table r;
+        r.open(image);
+        r.window.reload(); // nothing to ask
+        QCOMPARE(r.modals.questions, 0);
+        r.set(2, 0, 77);
+        r.modals.saveAnswers.push_back(Modals::SaveChoice(answer));
+        r.window.reload();
+        QCOMPARE(r.modals.questions, 1);
+        QCOMPARE(r.id(2, 0) == 77, !goesOn || saved);
+        QCOMPARE(r.window.isWindowModified(), !goesOn);
+        // And so does closing the window, which Cancel keeps open.
+        r.set(3, 0, 77);
+        r.modals.saveAnswers.push_back(Modals::SaveChoice(answer));
+        QCOMPARE(r.window.close(), goesOn);
+        QCOMPARE(r.modals.questions, 2);
+        QCOMPARE(r.window.isVisible(), !goesOn);
     }
 
     // Applying a text or a patch sets the cells of the table shown, as load would
