@@ -1,6 +1,7 @@
 #include "text/NotText.h"
 
 #include "text/TableText.h"
+#include "text/Words.h"
 
 #include <array>
 #include <cctype>

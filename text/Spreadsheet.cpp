@@ -2,6 +2,7 @@
 
 #include "catalog/StoreCatalog.h"
 #include "text/StoreRows.h"
+#include "text/Words.h"
 
 #include <array>
 #include <optional>
@@ -20,23 +21,12 @@ constexpr std::size_t kFieldsPerSlot = 2;     // the item's id and name
 constexpr std::size_t kFewestFields =
     kFieldsBeforeSlots + kFieldsPerSlot * store::kSlotsPerStore - 1;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view field) {
-    while (!field.empty() && isSpace(field.front()))
-        field.remove_prefix(1);
-    while (!field.empty() && isSpace(field.back()))
-        field.remove_suffix(1);
-    return field;
-}
-
 // A field as RFC 4180 writes it: quoted when it holds a comma, a quote, a line end
 // or blanks at its ends, its quotes doubled.
 void putField(std::string& out, std::string_view field) {
-    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!field.empty() && (isSpace(field.front()) || isSpace(field.back())));
+    const bool quoted =
+        field.find_first_of(",\"\r\n") != std::string_view::npos ||
+        (!field.empty() && (isSpaceOrTab(field.front()) || isSpaceOrTab(field.back())));
     if (!quoted) {
         out += field;
         return;

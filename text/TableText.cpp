@@ -4,6 +4,7 @@
 #include "catalog/StoreCatalog.h"
 #include "text/Spreadsheet.h"
 #include "text/StoreRows.h"
+#include "text/Words.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,26 +17,11 @@ using namespace store;
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The words of a line, after its comment is cut off.
 std::vector<std::string_view> words(std::string_view line) {
     if (const auto hash = line.find('#'); hash != std::string_view::npos)
         line = line.substr(0, hash);
-    std::vector<std::string_view> result;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i]))
-            ++i;
-        if (i > start)
-            result.push_back(line.substr(start, i - start));
-    }
-    return result;
+    return wordsOf(line);
 }
 
 std::string joined(const std::vector<std::string_view>& list) {
@@ -51,13 +37,6 @@ std::string joined(const std::vector<std::string_view>& list) {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
-
-std::string_view nextLine(std::string_view text, std::size_t& start) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    start = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
-    return line;
-}
 
 std::optional<int> parseDecimal(std::string_view word, int limit) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string_view::npos)

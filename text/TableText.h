@@ -55,10 +55,6 @@ struct TableText {
 // all is an error too. Never throws; every fault of the text is counted.
 TableText parseTableText(std::string_view text);
 
-// The line of text that starts at start, without its end (LF, CR LF or CR); start
-// moves past that end.
-std::string_view nextLine(std::string_view text, std::size_t& start);
-
 // A word of decimal digits (leading zeros allowed) as a number, where limit + 1
 // stands for any number past limit; nothing when the word is not a number. The one
 // reading of numbers in texts and on the command line.

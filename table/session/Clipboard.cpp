@@ -4,6 +4,7 @@
 #include "table/session/Items.h"
 #include "text/Spreadsheet.h"
 #include "text/TableText.h"
+#include "text/Words.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,43 +17,6 @@ namespace {
 
 constexpr char kNothingPasted[] = " Nothing was pasted.";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The lines of text, without their ends; the end of the last line ends no line.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size())
-        lines.push_back(text::nextLine(text, start));
-    return lines;
-}
-
-// The words of a line, blanks between them.
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i]))
-            ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
 // Whether a text without tabs lists stores as the text of quendle-stores or a CSV
 // table does: a format line or a CSV header first, a comment, or a line of more
 // words than a store has slots (a store number and its seven ids).
@@ -61,11 +25,12 @@ bool listsStores(std::string_view text) {
         return false;
     const std::string_view start =
         text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text; // a byte order mark
-    for (const std::string_view line : linesOf(start)) {
-        const auto words = wordsOf(line);
+    for (const std::string_view line : text::linesOf(start)) {
+        const auto words = text::wordsOf(line);
         if (words.empty())
             continue;
-        if (words.front() == text::kTableTextFormat || text::isCsvTable(trimmed(line)) ||
+        if (words.front() == text::kTableTextFormat ||
+            text::isCsvTable(text::trimmedOfBlanks(line)) ||
             line.find('#') != std::string_view::npos || words.size() > std::size_t(kSlotsPerStore))
             return true;
     }
@@ -88,9 +53,9 @@ std::string errorSentence(const text::TableText& read, int linesAdded) {
 Pasted pastedStores(std::string_view text) {
     const std::string_view start = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
     std::string_view first;
-    for (const std::string_view line : linesOf(start))
-        if (!wordsOf(line).empty() && !trimmed(line).starts_with('#')) {
-            first = trimmed(line);
+    for (const std::string_view line : text::linesOf(start))
+        if (!text::wordsOf(line).empty() && !text::trimmedOfBlanks(line).starts_with('#')) {
+            first = text::trimmedOfBlanks(line);
             break;
         }
     // Lines without the format line are read as if it stood before them.
@@ -145,18 +110,18 @@ Pasted pastedCells(std::string_view text, const std::vector<int>& shownStores, i
     const bool tabbed = text.find('\t') != std::string_view::npos;
     std::vector<std::vector<std::string_view>> rows;
     std::size_t width = 0;
-    for (const std::string_view line : linesOf(text)) {
+    for (const std::string_view line : text::linesOf(text)) {
         std::vector<std::string_view> fields;
         if (tabbed) {
             for (std::size_t start = 0;;) {
                 const std::size_t tab = std::min(line.find('\t', start), line.size());
-                fields.push_back(trimmed(line.substr(start, tab - start)));
+                fields.push_back(text::trimmedOfBlanks(line.substr(start, tab - start)));
                 if (tab == line.size())
                     break;
                 start = tab + 1;
             }
         } else {
-            fields = wordsOf(line);
+            fields = text::wordsOf(line);
         }
         width = std::max(width, fields.size());
         rows.push_back(std::move(fields));

@@ -2,6 +2,7 @@
 
 #include "catalog/StoreCatalog.h"
 #include "text/TableText.h"
+#include "text/Words.h"
 
 #include <algorithm>
 
@@ -20,13 +21,6 @@ bool holdsInAnyCase(std::string_view text, std::string_view part) {
                        [](char a, char b) { return lowered(a) == lowered(b); }) != text.end();
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string counted(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -40,7 +34,7 @@ bool Found::storeMatches(int store) const {
 
 Found findIn(const store::Table& table, std::string_view query, bool storesNamed) {
     Found found;
-    query = trimmed(query);
+    query = text::trimmed(query);
     if (query.empty())
         return found;
     std::array<bool, 256> items{};

@@ -3,6 +3,7 @@
 #include "catalog/StoreCatalog.h"
 #include "quoting/Quoting.h"
 #include "text/TableText.h"
+#include "text/Words.h"
 
 #include <vector>
 
@@ -26,14 +27,6 @@ bool sameInAnyCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 std::string cellText(std::uint8_t id) {
@@ -45,7 +38,7 @@ std::string storeText(int store) {
 }
 
 ItemFound itemFor(std::string_view typed) {
-    const std::string_view text = trimmed(typed);
+    const std::string_view text = text::trimmed(typed);
     const std::string quoted = quoting::quotedForWindow(text, quoting::Length::Cut);
     if (text.empty())
         return {std::nullopt, "Type an item's name or its id (0 to 255)."};
