@@ -8,6 +8,7 @@
 #include "table/StoreTableModel.h"
 #include "table/TableView.h"
 #include "table/session/Clipboard.h"
+#include "table/session/Items.h"
 #include "table/session/TableFiles.h"
 #include "text/TableText.h"
 
@@ -114,23 +115,6 @@ ExportFormat formatOfFilter(const char* filters, const QString& chosen,
     const QStringList listed = QString::fromLatin1(filters).split(QStringLiteral(";;"));
     const auto found = listed.indexOf(chosen);
     return found >= 0 && std::size_t(found) < N ? formats[found] : formats[0];
-}
-
-// The layout as the status bar names it; an image of neither layout's size says
-// which positions it was read at.
-QString layoutText(store::Layout layout) {
-    switch (layout) {
-    case store::Layout::CopierHeader:
-        return QObject::tr("With a 512-byte copier header");
-    case store::Layout::NoHeader:
-        return QObject::tr("Without a copier header");
-    case store::Layout::OtherSizeNoHeader:
-        return QObject::tr("Of neither layout's size: read as without a copier header, where "
-                           "its internal header lies");
-    case store::Layout::OtherSize:
-        break;
-    }
-    return QObject::tr("Of neither layout's size: read as with a 512-byte copier header");
 }
 
 // "1 slot", "2 slots".
@@ -413,7 +397,8 @@ void TableWindow::updateStatus() {
         layout->setFullText(tr("No image open"));
         changes->setFullText({});
     } else {
-        layout->setFullText(layoutText(document_.read().layout));
+        layout->setFullText(
+            QString::fromStdString(tablesession::layoutText(document_.read().layout)));
         QString changed =
             tr("%1 changed").arg(counted(document_.changedStores(), "store", "stores"));
         const auto conflicts = document_.conflicts();

@@ -29,6 +29,21 @@ bool sameInAnyCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
+std::string layoutText(store::Layout layout) {
+    switch (layout) {
+    case store::Layout::CopierHeader:
+        return "With a 512-byte copier header";
+    case store::Layout::NoHeader:
+        return "Without a copier header";
+    case store::Layout::OtherSizeNoHeader:
+        return "Of neither layout's size: read as without a copier header, where its internal "
+               "header lies";
+    case store::Layout::OtherSize:
+        break;
+    }
+    return "Of neither layout's size: read as with a 512-byte copier header";
+}
+
 std::string cellText(std::uint8_t id) {
     return text::itemWithId(id);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Items and stores as the table shows them, and what a typed text names: the rules
-// of the cell field, which a paste follows too.
+// Items, stores and the image's layout as the table shows them, and what a typed
+// text names: the rules of the cell field, which a paste follows too.
+
+#include "store/StoreTable.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,9 @@ namespace tablesession {
 std::string cellText(std::uint8_t id);
 // "12 Burglin Park Egg Stand": a store as its row's header shows it.
 std::string storeText(int store);
+// "With a 512-byte copier header": the layout as the status bar names it; an image of
+// neither layout's size says where it was read.
+std::string layoutText(store::Layout layout);
 
 // What a typed text names: an item, or why it names none (a sentence).
 struct ItemFound {

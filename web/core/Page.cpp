@@ -54,21 +54,6 @@ std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string layoutText(store::Layout layout) {
-    switch (layout) {
-    case store::Layout::CopierHeader:
-        return "With a 512-byte copier header";
-    case store::Layout::NoHeader:
-        return "Without a copier header";
-    case store::Layout::OtherSizeNoHeader:
-        return "Of neither layout's size: read as without a copier header, where its internal "
-               "header lies";
-    case store::Layout::OtherSize:
-        break;
-    }
-    return "Of neither layout's size: read as with a 512-byte copier header";
-}
-
 } // namespace
 
 Bytes Bytes::copyOf(std::span<const std::uint8_t> bytes) {
@@ -441,7 +426,7 @@ std::string Page::view() const {
     if (!document_.isOpen())
         return json.key("message").value(message_).key("failed").value(failed_).end().text();
     const store::ImageTable& read = document_.read();
-    json.key("name").value(name_).key("layout").value(layoutText(read.layout));
+    json.key("name").value(name_).key("layout").value(tablesession::layoutText(read.layout));
     // Which version the image is: patchers' users ask this first.
     json.key("crc").value(hex(patch::crcOf(patch::kEmptyCrc, image_.span().data(), image_.size())));
     if (read.layout == store::Layout::CopierHeader)
