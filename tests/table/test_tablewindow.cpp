@@ -106,28 +106,48 @@ private slots:
     void init() { QSettings().clear(); }
 
     // The table shows every store and slot of either layout, by name and id, and
-    // opening writes nothing.
+    // opening writes nothing; the status bar names the layout, and for an image of
+    // neither layout's size where it was read.
     void opensEitherLayout_data() {
         QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("headerlessPair"); // a checksum pair where no header puts it
         QTest::addColumn<QString>("layout");
         QTest::newRow("copier header")
-            << qint64(tools::kDemoImageLength) << "With a 512-byte copier header";
+            << qint64(tools::kDemoImageLength) << false << "With a 512-byte copier header";
         QTest::newRow("no header")
-            << qint64(tools::kHeaderlessImageLength) << "Without a copier header";
+            << qint64(tools::kHeaderlessImageLength) << false << "Without a copier header";
+        QTest::newRow("neither layout's size")
+            << qint64(store::kTableEnd + 100) << false
+            << "Of neither layout's size: read as with a 512-byte copier header";
+        QTest::newRow("neither layout's size, its header where none puts it")
+            << qint64(store::kTableEnd + 100) << true
+            << "Of neither layout's size: read as without a copier header";
     }
     void opensEitherLayout() {
         QFETCH(qint64, length);
+        QFETCH(bool, headerlessPair);
         QFETCH(QString, layout);
         Table t;
-        const Image image = twoLayoutImage(length);
+        Image image = twoLayoutImage(length);
+        // A complement and checksum that sum to 0xFFFF where no header puts them (or
+        // zeros: no pair), and zeros where a header puts them.
+        const std::array<std::uint8_t, 4> validPair{0x00, 0x10, 0xFF, 0xEF};
+        for (std::size_t i = 0; i < validPair.size(); ++i) {
+            const auto at = store::Offset(i);
+            image.set(store::checksumPairOffset(store::Layout::NoHeader) + at,
+                      headerlessPair ? validPair[i] : 0);
+            image.set(store::checksumPairOffset(store::Layout::CopierHeader) + at, 0);
+        }
         const auto path = t.open(image);
         QCOMPARE(t.window.windowTitle(), QStringLiteral("rom.smc[*] - Quendle store table"));
         QVERIFY(!t.window.isWindowModified());
         QCOMPARE(t.window.view()->model()->rowCount(), 65);
         QCOMPARE(t.window.view()->model()->columnCount(), 7);
+        const store::Layout read =
+            headerlessPair ? store::Layout::OtherSizeNoHeader : image.layout();
         for (int s : {0, 12, 64})
             for (int k : {0, 6})
-                QCOMPARE(t.id(s, k), int(image.record(s)[std::size_t(k)]));
+                QCOMPARE(t.id(s, k), int(image.at(store::slotOffset(read, s, k))));
         QCOMPARE(t.window.model().headerData(12, Qt::Vertical).toString(),
                  QStringLiteral("12 Burglin Park Egg Stand"));
         QCOMPARE(t.window.model().headerData(2, Qt::Horizontal).toString(),
