@@ -268,6 +268,10 @@ store::ImageTable imageOfBytes(const std::string& name, std::span<const std::uin
     return image;
 }
 
+std::size_t mostBytesRead(unsigned accepts) {
+    return (accepts & kAcceptsImage ? std::size_t(store::kLargestImage) : kLargestRead) + 1;
+}
+
 Input inputOfBytes(const std::string& name, std::string_view bytes, unsigned accepts) {
     KindSniffer sniffer;
     sniffer.feed(bytes);

@@ -63,6 +63,11 @@ const char* fileKindName(mode_t mode);
 // Throws store::FileError naming the operand.
 Input readInput(store::FileOps& ops, const std::string& name, int input, unsigned accepts);
 
+// The most bytes of an operand of the kinds accepts that are worth reading: one more
+// than the largest an operand of those kinds may hold, so that the refusal of a
+// larger one can be told from them. The web page reads no more of a file than this.
+std::size_t mostBytesRead(unsigned accepts);
+
 // The same of an operand whose bytes are all at hand (a file given to the web page):
 // told and refused as readInput tells and refuses a regular file of those bytes.
 Input inputOfBytes(const std::string& name, std::string_view bytes, unsigned accepts);

@@ -377,6 +377,10 @@ def test_the_grid_is_accessible(driver):
     """)
     assert counts == {"grid": "grid", "label": "Store table", "rows": 66, "cells": 455,
                       "rowHeaders": 65, "columnHeaders": 8, "tabStops": 1, "unnamed": 0}, counts
+    # An image opened, its first cell is the current one.
+    first = driver.execute_script("return document.querySelector('td[tabindex=\"0\"]').getAttribute('aria-label')")
+    assert first.startswith("store 0 Onett Drugstore 1, slot 1: "), first
+    assert driver.find_element("id", "cell").text.startswith("Store 0, slot 1: ")
     go_to(driver, 2, 2)
     label = driver.switch_to.active_element.get_attribute("aria-label")
     assert label.startswith("store 2 Gelato Stand, slot 2: "), label
@@ -399,13 +403,41 @@ def test_the_grid_is_accessible(driver):
     assert "matches the find" in current, current
 
 
+def test_a_file_past_any_image_is_refused(driver):
+    """A file larger than any ROM image is refused in the command's words, from its
+    first bytes alone (the core's memory stays far below the file's size), and the
+    image shown stays; so is a text or patch past its bound."""
+    load(driver, "file://" + PAGE)
+    open_image(driver, make_image("kept.smc", []))
+    before = shown_ids(driver)
+    huge = os.path.join(WORK, "huge.smc")
+    with open(huge, "wb") as file:
+        file.truncate(1 << 30)  # sparse: 1 GiB
+    driver.find_element("id", "openFile").send_keys(huge)
+    wait_for(driver, lambda: "more than 64 MiB" in driver.find_element("id", "message").text,
+             "the refusal")
+    assert "larger than any ROM image" in driver.find_element("id", "message").text
+    memory = driver.execute_script("return window.quendle.memory()")
+    assert memory < 256 << 20, memory
+    assert driver.execute_script("return window.quendle.view().name") == "kept.smc"
+    assert shown_ids(driver) == before
+    text = os.path.join(WORK, "huge.txt")
+    with open(text, "wb") as file:
+        file.write(b"quendle-stores-table 1\n" + b"# a comment, again and again\n" * 600000)
+    driver.find_element("id", "applyFile").send_keys(text)
+    wait_for(driver, lambda: "too large to be a store table text" in
+             driver.find_element("id", "message").text, "the text's refusal")
+    assert shown_ids(driver) == before
+
+
 def main():
     global passed, failed
     only = os.environ.get("QSE_PAGE_TEST")
     driver = browser()
     try:
         for test in [test_table_edits_and_download, test_save_in_place,
-                     test_no_request_leaves_the_page, test_the_grid_is_accessible]:
+                     test_no_request_leaves_the_page, test_the_grid_is_accessible,
+                     test_a_file_past_any_image_is_refused]:
             if only and only != test.__name__:
                 continue
             try:

@@ -40,28 +40,50 @@ template <typename Call> int guarded(Call&& call) {
     }
 }
 
+// A call with bytes the page could not be given room for (qse_alloc said why) does
+// nothing.
+template <typename Call> int given(std::uint8_t* data, std::size_t size, Call&& call) {
+    if (data == nullptr)
+        return 0;
+    return guarded([&] { return call(adopted(data, size)); });
+}
+
 } // namespace
 
 extern "C" {
 
+// Room for size bytes, or nothing (0 to the page) when memory ran out: said, and the
+// call the bytes were for does nothing.
 EMSCRIPTEN_KEEPALIVE void* qse_alloc(std::size_t size) {
-    return std::malloc(size == 0 ? 1 : size);
+    void* data = std::malloc(size == 0 ? 1 : size);
+    if (data == nullptr)
+        page().fault("no memory for " + std::to_string(size) + " bytes");
+    return data;
+}
+
+// The most bytes of a file worth handing over: of an image (image != 0), or of a text
+// or a patch.
+EMSCRIPTEN_KEEPALIVE std::size_t qse_most_bytes(int image) {
+    return web::Page::mostBytesRead(image != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_open(std::uint8_t* data, std::size_t size, const char* name) {
-    return guarded([&] { return page().open(adopted(data, size), name); });
+    return given(data, size, [&](web::Bytes bytes) { return page().open(std::move(bytes), name); });
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_compare(std::uint8_t* data, std::size_t size, const char* name) {
-    return guarded([&] { return page().compare(adopted(data, size), name); });
+    return given(data, size,
+                 [&](web::Bytes bytes) { return page().compare(std::move(bytes), name); });
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_reload_keeping_edits(std::uint8_t* data, std::size_t size) {
-    return guarded([&] { return page().reloadKeepingEdits(adopted(data, size)); });
+    return given(data, size,
+                 [&](web::Bytes bytes) { return page().reloadKeepingEdits(std::move(bytes)); });
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_apply(std::uint8_t* data, std::size_t size, const char* name) {
-    return guarded([&] { return page().apply(adopted(data, size), name); });
+    return given(data, size,
+                 [&](web::Bytes bytes) { return page().apply(std::move(bytes), name); });
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_set_cell(int store, int slot, const char* typed) {
@@ -77,8 +99,8 @@ EMSCRIPTEN_KEEPALIVE const char* qse_copy(int top, int bottom, int left, int rig
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_paste(std::uint8_t* data, std::size_t size, int store, int slot) {
-    const web::Bytes text = adopted(data, size);
-    return guarded([&] { return page().paste(text.view(), store, slot); });
+    return given(data, size,
+                 [&](web::Bytes text) { return page().paste(text.view(), store, slot); });
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_undo() {
@@ -126,7 +148,8 @@ EMSCRIPTEN_KEEPALIVE const char* qse_output_type() {
 }
 
 EMSCRIPTEN_KEEPALIVE int qse_prepare_save(std::uint8_t* data, std::size_t size) {
-    return guarded([&] { return page().prepareSave(adopted(data, size)); });
+    return given(data, size,
+                 [&](web::Bytes bytes) { return page().prepareSave(std::move(bytes)); });
 }
 
 EMSCRIPTEN_KEEPALIVE void qse_saved() {

@@ -489,6 +489,11 @@ std::string Page::view() const {
     return json.endList().end().text();
 }
 
+std::size_t Page::mostBytesRead(bool image) {
+    return operands::mostBytesRead(image ? operands::kAcceptsImage
+                                         : operands::kAcceptsText | operands::kAcceptsPatch);
+}
+
 std::string Page::items() {
     Json json;
     json.beginList();

@@ -109,6 +109,10 @@ public:
     std::string view() const;
     // The 256 items as the cell field lists them.
     static std::string items();
+    // The most bytes of a file worth handing to the page: of an image (open, compare,
+    // reload), or of a text or a patch (apply). A larger file's first bytes are
+    // enough for its refusal.
+    static std::size_t mostBytesRead(bool image);
 
 private:
     bool refuse(const std::string& sentence);

@@ -25,10 +25,12 @@
     const $ = id => document.getElementById(id);
 
     // The one way bytes go into the core: one allocation, then one copy; the heap's
-    // view is taken after the allocation, which may have grown the memory.
+    // view is taken after the allocation, which may have grown the memory. No room
+    // (0): the core has said so, and the call handed 0 does nothing.
     function copyIn(bytes) {
         const pointer = core._qse_alloc(bytes.length);
-        core.HEAPU8.set(bytes, pointer);
+        if (pointer !== 0)
+            core.HEAPU8.set(bytes, pointer);
         return pointer;
     }
     function copyInText(text) {
@@ -39,6 +41,8 @@
     function withText(text, call) {
         const size = core.lengthBytesUTF8(text) + 1;
         const pointer = core._qse_alloc(size);
+        if (pointer === 0)
+            return 0;
         core.stringToUTF8(text, pointer, size);
         try {
             return call(pointer);
@@ -214,16 +218,19 @@
         setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     }
 
-    async function bytesOf(file) {
-        return new Uint8Array(await file.arrayBuffer());
+    // A file's bytes, as many as the core reads of an image (image) or of a text or a
+    // patch: a larger file's first bytes are enough for the core to refuse it.
+    async function bytesOf(file, image) {
+        const most = core._qse_most_bytes(image ? 1 : 0);
+        return new Uint8Array(await file.slice(0, most).arrayBuffer());
     }
 
     async function openFile(file, fileHandle) {
-        const bytes = await bytesOf(file);
+        const bytes = await bytesOf(file, true);
         const opened = withText(file.name, name => core._qse_open(copyIn(bytes), bytes.length, name));
         if (opened) {
             handle = fileHandle || null;
-            focusCell(0, 1, false);
+            focusCell(0, 0, false);
         }
         render();
         window.quendle.shownAt = performance.now(); // for bench/web-startup
@@ -267,7 +274,7 @@
             if (handle.queryPermission && (await handle.queryPermission({mode: "readwrite"})) !== "granted" &&
                 (await handle.requestPermission({mode: "readwrite"})) !== "granted")
                 throw new Error("the browser was not allowed to write the file");
-            const now = await bytesOf(await handle.getFile());
+            const now = await bytesOf(await handle.getFile(), true);
             if (!core._qse_prepare_save(copyIn(now), now.length)) {
                 render();
                 return;
@@ -290,7 +297,7 @@
     async function reloadKeepingEdits() {
         if (!handle)
             return;
-        const now = await bytesOf(await handle.getFile());
+        const now = await bytesOf(await handle.getFile(), true);
         core._qse_reload_keeping_edits(copyIn(now), now.length);
         render();
     }
@@ -480,7 +487,7 @@
         $("compareFile").addEventListener("change", async event => {
             const file = event.target.files[0];
             if (file) {
-                const bytes = await bytesOf(file);
+                const bytes = await bytesOf(file, true);
                 withText(file.name, name => core._qse_compare(copyIn(bytes), bytes.length, name));
                 render();
             }
@@ -490,7 +497,7 @@
         $("applyFile").addEventListener("change", async event => {
             const file = event.target.files[0];
             if (file) {
-                const bytes = await bytesOf(file);
+                const bytes = await bytesOf(file, false);
                 withText(file.name, name => core._qse_apply(copyIn(bytes), bytes.length, name));
                 render();
             }
@@ -550,10 +557,11 @@
     }
 
     // For tests, and for a host page that hands over a file of its own: open a
-    // file system handle, read the view.
+    // file system handle, read the view, and the core's memory in bytes.
     window.quendle = {
         openHandle,
         view: () => view,
+        memory: () => core.HEAPU8.length,
         ready: false,
     };
 
