@@ -98,7 +98,7 @@ private:
 struct TablePlace {
     std::uint64_t first = 0, end = 0;
     bool contains(std::uint64_t offset) const { return offset >= first && offset < end; }
-    // "1407161 (0x1578B9) to 1407615 (0x157A7F)", as messages give it.
+    // Its first and last byte, as messages give them: "N (0x...) to M (0x...)".
     std::string text() const;
 };
 TablePlace placeIn(Layout layout);

@@ -755,7 +755,7 @@ void TableWindow::revertAll() {
 
 void TableWindow::chooseAndCompare() {
     if (const auto path = modals_.chooseOpenFile(this, QString::fromLatin1(kImageFilter),
-                                                 filenames::shown(document_.cleanPath())))
+                                                 filenames::shown(document_.cleanImagePath())))
         compareWith(filenames::bytesOf(*path));
 }
 
@@ -845,9 +845,10 @@ void TableWindow::exportPatch(const std::string& path, ExportFormat chosen) {
     const tablesession::ExportTarget target =
         tablesession::exportTarget(path, chosen, tablesession::kPatchFormats);
     try {
-        const store::Layout cleanLayout = tablefiles::exportPatch(
-            files_, document_.cleanPath(), target.path, tablesession::patchFormatOf(target.format),
-            document_.shown(), document_.read().identity);
+        const store::Layout cleanLayout =
+            tablefiles::exportPatch(files_, document_.cleanImagePath(), target.path,
+                                    tablesession::patchFormatOf(target.format), document_.shown(),
+                                    document_.read().identity);
         showMessage(tr("Exported %1 to %2")
                         .arg(QLatin1String(tablesession::formatName(target.format)),
                              filenames::shownBase(target.path)));

@@ -22,7 +22,7 @@ std::size_t column(int slot) {
 void TableDocument::open(std::string path, const store::ImageTable& image) {
     path_ = std::move(path);
     clean_.reset();
-    cleanPath_.clear();
+    cleanImagePath_.clear();
     reload(image);
 }
 
@@ -126,7 +126,7 @@ std::vector<std::pair<int, int>> TableDocument::conflicts() const {
 }
 
 void TableDocument::compareWith(std::string path, const Table& clean) {
-    cleanPath_ = std::move(path);
+    cleanImagePath_ = std::move(path);
     clean_ = clean;
 }
 

@@ -94,7 +94,7 @@ public:
     // The clean image compared with, and its table.
     void compareWith(std::string path, const Table& clean);
     const std::optional<Table>& clean() const { return clean_; }
-    const std::string& cleanPath() const { return cleanPath_; }
+    const std::string& cleanImagePath() const { return cleanImagePath_; }
     bool differsFromClean(int store, int slot) const;
     int slotsDifferingFromClean() const;
 
@@ -105,7 +105,7 @@ private:
     Table shown_{};
     std::uint64_t history_ = 0;
     std::optional<Table> clean_;
-    std::string cleanPath_;
+    std::string cleanImagePath_;
     std::array<std::array<bool, store::kSlotsPerStore>, store::kStoreCount> conflicts_{};
 };
 
