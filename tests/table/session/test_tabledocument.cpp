@@ -127,6 +127,7 @@ TEST_CASE("whatATypedTextNames") {
         {"88", 88, ""},
         {"0x58", 88, ""},
         {" $58 ", 88, ""},
+        {"\tcookie\t", 88, ""}, // a tab is trimmed as a space is
         {"Cookie (88)", 88, ""},
         {"cookie", 88, ""},
         {"franklin", 1, ""},                          // one item's name holds it
