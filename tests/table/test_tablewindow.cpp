@@ -772,7 +772,7 @@ private slots:
         const auto fifo = t.folder.path("pipe");
         QVERIFY(::mkfifo(fifo.c_str(), 0600) == 0);
         t.window.applyFile(fifo);
-        writeFile(t.folder.path("sheet.xlsx"), QByteArray("PK\x03\x04rest of a zip", 20));
+        writeFile(t.folder.path("sheet.xlsx"), QByteArray("PK\x03\x04rest of a zip"));
         t.window.applyFile(t.folder.path("sheet.xlsx"));
         QCOMPARE(t.modals.errors().size(), 3);
         QVERIFY2(t.modals.errors()[0].contains("is a ROM image, not a store table text or a patch"),
