@@ -50,6 +50,10 @@ constexpr char kAgainstHeader[] =
 // from it alone.
 std::string storesAsm(Invocation& invocation, const Arguments& arguments) {
     const std::string& name = arguments.operands[0];
+    // Standard input is read once, so it cannot be both; refused before it is read.
+    if (arguments.against == kStandardStream && name == kStandardStream)
+        throw store::FileError(store::Failure::Refused, *arguments.against,
+                               "standard input is read once: give the clean image by name");
     const Input input = invocation.read(name, kAcceptsImage | kAcceptsText);
     text::Stores stores = invocation.storesOf(name, input);
     if (!arguments.against) {
@@ -57,9 +61,6 @@ std::string storesAsm(Invocation& invocation, const Arguments& arguments) {
             return text::formatTableAsm(input.image.table);
         return text::formatStoresAsm(stores, kListedHeader);
     }
-    if (*arguments.against == kStandardStream && name == kStandardStream)
-        throw store::FileError(store::Failure::Refused, *arguments.against,
-                               "standard input is read once: give the clean image by name");
     const store::Table& clean = invocation.read(*arguments.against, kAcceptsImage).image.table;
     for (int s = store::kFirstStore; s <= store::kLastStore; ++s)
         if (stores[std::size_t(s)] && *stores[std::size_t(s)] == clean[std::size_t(s)])

@@ -459,6 +459,11 @@ std::vector<RefusalsRow> refusals_rows() {
         {"--version with an operand", Words{"--version", "extra"}, "extra operand 'extra'"});
     rows.push_back(
         {"-o twice", Words{"dump", "@rom", "-o", "@out", "-o", "@out2"}, "more than once"});
+    rows.push_back({"--against twice",
+                    Words{"dump", "@rom", "--format=asm", "--against", "@rom", "--against", "@rom"},
+                    "option '--against' given more than once"});
+    rows.push_back({"--against is for assembler source", Words{"dump", "@rom", "--against", "@rom"},
+                    "--against writes assembler source: give --format asm"});
     rows.push_back(
         {"-o without a file", Words{"dump", "@rom", "-o"}, "option requires an argument -- 'o'"});
     rows.push_back({"--dry-run is load's", Words{"dump", "@rom", "--dry-run"},
@@ -505,6 +510,10 @@ std::vector<RefusalsRow> refusals_rows() {
         {"a patch from standard input", Words{"patch", "-", "@rom"},
          "quendle-stores: standard input: a patch is made from a named clean image, which "
          "it reads whole\n"});
+    rows.push_back({"dump of standard input against itself",
+                    Words{"dump", "-", "--format=asm", "--against", "-"},
+                    "quendle-stores: standard input: standard input is read once: give the clean "
+                    "image by name\n"});
     rows.push_back({"a text with an error", Words{"load", "@rom", "@bad.txt"},
                     "bad.txt\": 1 error; nothing was written\n"});
     // An operand of the wrong kind is named in one line, and nothing is written.
